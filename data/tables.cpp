@@ -1,0 +1,1 @@
+// The tables compiled into the program.

@@ -1,0 +1,10 @@
+// The game: the real window, sound and input, in the current directory.
+#include "platform/platform.h"
+#include "runtime/window.h"
+
+int main() {
+    if (!PlatformInit(PlatformBackend::Sdl)) return 1;
+    int code = WinMain(1);
+    PlatformShutdown();
+    return code;
+}

@@ -1,0 +1,29 @@
+// The SDL2 side of the platform layer.  The common model (platform.cpp) keeps
+// the window, cursor, input and event state; these calls make it real.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+int SdlInit();
+void SdlShutdown();
+void SdlShowMessageBox(const std::string& textUtf8, const std::string& captionUtf8);
+int SdlCreateWindow(const std::string& titleUtf8, WindowStyle style, int clientX, int clientY);
+void SdlDestroyWindow();
+void SdlSetWindowStyle(WindowStyle style, int clientX, int clientY);
+void SdlSetWindowPos(int clientX, int clientY);
+void SdlShowWindow(ShowCommand cmd);
+void SdlRaise();
+int SdlGetWindowClientPos(int* x, int* y);  // 1 when the window exists
+// Reads the system's events into the model, and shows a newly presented frame.
+void SdlPump();
+void SdlWarpMouse(int clientX, int clientY);
+void SdlPresent(const uint32_t* pixels);
+int SdlDisplayModes(DisplayMode* out, int max);
+int SdlDesktopRefreshRate();
+void SdlTextInput(int on);
+void SdlSetTextInputRect(int x, int y);
+int SdlClaimSingleInstance(const std::string& name);
+void SdlReleaseSingleInstance();

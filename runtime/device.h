@@ -1,0 +1,14 @@
+// The video device: set-up, drawing a frame, device loss and screen-mode
+// changes, release at shutdown.
+#pragma once
+
+#include <cstdint>
+
+int D3DInit();
+int RenderScene();
+int RenderFrame();
+int CheckDevice();
+void ChangeScreenMode();
+void ReleaseDeviceResources();
+void RestoreDeviceResources();
+void ReleaseAll();

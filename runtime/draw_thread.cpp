@@ -1,0 +1,208 @@
+// The draw thread and the hand-over of finished frames.  Everything a frame
+// needs exists twice; the main thread builds one side while the draw thread
+// draws the other, and SwapFrame flips them under the frame lock.
+#include "runtime/draw_thread.h"
+
+#include <cmath>
+#include <memory>
+#include <semaphore>
+#include <thread>
+
+#include "platform/platform.h"
+#include "runtime/device.h"
+#include "runtime/sprite.h"
+
+std::atomic<int32_t> DrawThreadRunning{0};
+std::atomic<int32_t> WriteIndex{0};
+std::atomic<int32_t> DrawIndex{1};
+std::atomic<int32_t> FrameReady{0};
+std::atomic<int32_t> DrawBusy{0};
+std::atomic<int32_t> DrawHoldOff{0};
+std::atomic<int32_t> DrawFrameCount{0};
+std::atomic<int32_t> DrawFps{0};
+std::atomic<int32_t> DrawFpsPeriodStart{0};
+FrameLimiter RenderLimiter;
+FrameLimiter LogicLimiter;
+
+namespace {
+
+std::unique_ptr<std::binary_semaphore> g_frameLock;
+std::thread g_drawThread;
+int32_t g_framesAtPeriodEnd = 0;  // draw thread only
+int g_exclusionDepth = 0;         // main thread only
+
+constexpr double kPeriod60 = 1000.0 / 60.0;
+
+void WaitLimiter(FrameLimiter& l) {
+    double period = l.periodMs.load();
+    if (l.mode.load() != 2 || period == 0) return;
+    for (;;) {
+        SleepMs(25);
+        int32_t e = ClockMs() - l.startTime.load();
+        if (e < 0 || e >= l.frameCount.load() * period) break;
+    }
+    l.frameCount.fetch_add(1);
+}
+
+void SetFramed(FrameLimiter& l, int32_t now) {
+    l.mode = 2;
+    l.periodMs = kPeriod60;
+    l.frameCount = 0;
+    l.startTime = now;
+}
+
+}  // namespace
+
+void CreateDrawSemaphore() { g_frameLock = std::make_unique<std::binary_semaphore>(1); }
+
+void DestroyDrawSemaphore() { g_frameLock.reset(); }
+
+int TryTakeFrameLock() { return g_frameLock && g_frameLock->try_acquire() ? 1 : 0; }
+
+void TakeFrameLock() {
+    while (!TryTakeFrameLock()) SleepMs(1);
+}
+
+void ReleaseFrameLock() {
+    if (g_frameLock) g_frameLock->release();
+}
+
+void StartDrawThread() {
+    DrawThreadRunning = 1;
+    if (!g_drawThread.joinable()) g_drawThread = std::thread([] { DrawThreadProc(); });
+}
+
+void StopDrawThread() {
+    DrawThreadRunning = 0;
+    if (g_drawThread.joinable()) g_drawThread.join();
+}
+
+void DrawThreadTurn() {
+    SleepMs(1);
+    if (!TryTakeFrameLock()) {
+        DrawBusy = 0;
+        return;
+    }
+    if (DrawHoldOff.load() || !FrameReady.load()) {
+        ReleaseFrameLock();
+        DrawBusy = 0;
+        return;
+    }
+    DrawBusy = 1;
+    FrameReady = 0;
+    ReleaseFrameLock();
+    RenderFrame();
+    int32_t count = DrawFrameCount.fetch_add(1) + 1;
+    int32_t now = ClockMs();
+    if (now - DrawFpsPeriodStart.load() > 1000) {
+        DrawFpsPeriodStart = now;
+        DrawFps = count - g_framesAtPeriodEnd;
+        g_framesAtPeriodEnd = count;
+    }
+    DrawBusy = 0;
+}
+
+int DrawThreadProc() {
+    if (!DrawThreadRunning) return 1;
+    do {
+        DrawThreadTurn();
+    } while (DrawThreadRunning);
+    return 1;
+}
+
+void SwapFrame() {
+    TakeFrameLock();
+    while (DrawBusy.load()) {
+        ReleaseFrameLock();
+        SleepMs(1);
+        TakeFrameLock();
+    }
+    WriteIndex = 1 - WriteIndex;
+    DrawIndex = 1 - DrawIndex;
+    ResetBuildSide(WriteIndex);
+    // Marked ready only now, after the flip: the draw thread can never take
+    // the mark and draw the old side in place of the frame just finished.
+    FrameReady = 1;
+    ReleaseFrameLock();
+}
+
+void BeginDrawExclusion() {
+    if (g_exclusionDepth++ > 0) return;
+    TakeFrameLock();
+    while (DrawBusy.load()) SleepMs(1);
+    DrawHoldOff = 1;
+    ReleaseFrameLock();
+}
+
+void EndDrawExclusion() {
+    if (g_exclusionDepth == 0) return;
+    if (--g_exclusionDepth > 0) return;
+    DrawHoldOff = 0;
+}
+
+void WaitRenderFrame() { WaitLimiter(RenderLimiter); }
+
+void WaitLogicFrame() { WaitLimiter(LogicLimiter); }
+
+int GetRefreshRate() {
+    DisplayMode modes[256];
+    int n = PlatformDisplayModes(modes, 256);
+    int best = 10000, result = 0;
+    for (int i = 0; i < n; ++i) {
+        if (modes[i].w != 800 || modes[i].h != 600) continue;
+        int d = std::abs(modes[i].hz - 60);
+        if (d < best) {
+            best = d;
+            result = modes[i].hz;
+        }
+    }
+    return result;
+}
+
+int32_t GetFrameTimeMs(int32_t fps) {
+    if (fps <= 0) fps = 60;
+    int32_t ms = 1000 / fps;
+    // A measured rate above 1000 would give 0 and every caller divides by it.
+    return ms > 0 ? ms : 1;
+}
+
+double Lerp(double a, double b, int32_t step, int32_t steps) {
+    if (steps == 0) return b;
+    return a + (b - a) * step / steps;
+}
+
+void SetMousePos(int32_t x, int32_t y) { PlatformSetCursorPos(x, y); }
+
+void SetLimitersAtStartUp(int32_t windowed, int32_t desktopHz) {
+    int32_t now = ClockMs();
+    if (windowed) {
+        SetFramed(RenderLimiter, now);
+        SetFramed(LogicLimiter, now);
+        return;
+    }
+    int r = desktopHz == 60 ? 60 : GetRefreshRate();
+    for (FrameLimiter* l : {&RenderLimiter, &LogicLimiter}) {
+        l->mode = r == 60 ? 1 : 2;
+        l->periodMs = l->mode == 2 && r >= 60 ? kPeriod60 : 0.0;
+        l->frameCount = 0;
+        l->startTime = now;
+    }
+}
+
+void SetLimitersAfterModeChange(int32_t windowed) {
+    int32_t now = ClockMs();
+    if (windowed) {
+        SetFramed(RenderLimiter, now);
+        SetFramed(LogicLimiter, now);
+        return;
+    }
+    int r = GetRefreshRate();
+    for (FrameLimiter* l : {&RenderLimiter, &LogicLimiter}) {
+        if (l->mode == 0) l->mode = r == 60 ? 1 : 2;
+        if (l->mode == 2) {
+            l->frameCount = 0;
+            l->periodMs = r >= 60 ? kPeriod60 : 0.0;
+        }
+        l->startTime = now;
+    }
+}

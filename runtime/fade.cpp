@@ -1,0 +1,5 @@
+#include "runtime/fade.h"
+
+void FadeInit() {}
+void FadeReset() {}
+void FadeUpdate() {}

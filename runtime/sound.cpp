@@ -1,0 +1,6 @@
+#include "runtime/sound.h"
+
+int DSoundInitForSound() { return 1; }
+void SoundUpdate() {}
+int PlaySoundSlot(int32_t, int32_t) { return 0; }
+void ReleaseSoundSystem() {}

@@ -1,0 +1,8 @@
+#include "runtime/sprite.h"
+
+void SpriteInit() {}
+void ClearSprite(int32_t) {}
+void SetRectSprite(int32_t, double, double, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void DrawAllSprites() {}
+void ResetBuildSide(int32_t) {}
+void ReleaseFrameBuffers() {}

@@ -1,0 +1,5 @@
+#include "runtime/texture.h"
+
+void ReleaseAllTextures() {}
+void ClearAllCells() {}
+void ClearTextureSlotNames() {}

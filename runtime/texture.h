@@ -1,0 +1,7 @@
+// Texture slots and cells.
+#pragma once
+
+void ReleaseAllTextures();
+void ClearAllCells();
+// Clears every slot's picture names and restore list names.
+void ClearTextureSlotNames();

@@ -1,0 +1,5 @@
+#include "scenario/game_main.h"
+
+int32_t NameEntryActive = 0;
+
+void GameMain() {}

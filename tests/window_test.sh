@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The real window under Xvfb: one window titled "Quenvale ver1.03 " with an
+# 800 x 600 client area runs its frame loop; a second copy shows its message
+# box and exits with -1 while the first keeps running; SIGTERM closes the
+# window as the close button does, writing SAVE/sys.dat.
+set -u
+game=$1
+build=$2
+title="Quenvale ver1.03 "
+work=$(mktemp -d)
+trap 'kill $xvfb_pid $game_pid 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "window test: $*"; exit 1; }
+
+exec 3<> "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  display=$(head -n1 "$work/displayfd" 2>/dev/null)
+  [ -n "$display" ] && break
+  sleep 0.1
+done
+[ -n "$display" ] || fail "Xvfb did not start"
+export DISPLAY=:$display
+export SDL_AUDIODRIVER=dummy
+
+# Prefer the demo data set when the build made one.
+if [ -d "$build/demo-data" ]; then cp -r "$build/demo-data/." "$work/"; fi
+mkdir -p "$work/SAVE"
+rm -f "$work/SAVE/sys.dat"
+cd "$work"
+
+"$game" >"$work/game.log" 2>&1 &
+game_pid=$!
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no window titled '$title'"
+geom=$(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+[ "$geom" = "800x600" ] || fail "client area is $geom, not 800x600"
+count=$(xdotool search --name "^$title\$" 2>/dev/null | wc -l)
+[ "$count" -eq 1 ] || fail "$count windows with the title"
+sleep 1
+kill -0 $game_pid 2>/dev/null || fail "the game stopped on its own"
+if [ -x "$build/window-probe" ]; then "$build/window-probe" "$win" || fail "probe of the shown frame failed"; fi
+
+# A second copy: its message box appears, OK closes it, it exits with -1.
+"$game" >"$work/second.log" 2>&1 &
+second_pid=$!
+box=""
+for _ in $(seq 100); do
+  # The message box carries the title too (xdotool's search misses it).
+  for w in $(xwininfo -root -tree | awk -v t="\"$title\":" 'index($0, t) {print $1}'); do
+    [ $((w)) -ne $((win)) ] && box=$w
+  done
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "the second copy showed no message box"
+sleep 0.3
+xdotool windowfocus --sync "$box" 2>/dev/null
+xdotool key --window "$box" Return 2>/dev/null
+for _ in $(seq 50); do kill -0 $second_pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $second_pid 2>/dev/null; then
+  # Some message boxes take no key without a window manager: click its button.
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+  for _ in $(seq 50); do kill -0 $second_pid 2>/dev/null || break; sleep 0.1; done
+fi
+kill -0 $second_pid 2>/dev/null && fail "the second copy did not exit"
+wait $second_pid
+rc=$?
+[ $rc -eq 255 ] || fail "the second copy exited with $rc, not -1"
+kill -0 $game_pid 2>/dev/null || fail "the first copy stopped"
+
+kill -TERM $game_pid
+for _ in $(seq 100); do kill -0 $game_pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $game_pid 2>/dev/null && fail "the game did not close"
+wait $game_pid
+rc=$?
+[ $rc -eq 0 ] || fail "the game exited with $rc"
+size=$(stat -c %s "$work/SAVE/sys.dat" 2>/dev/null || echo 0)
+[ "$size" -eq 7552 ] || fail "SAVE/sys.dat is $size bytes, not 7552"
+echo "window test: passed"
