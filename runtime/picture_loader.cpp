@@ -1,0 +1,3 @@
+#include "runtime/picture_loader.h"
+
+void ReplayTextureSlot(int32_t) {}
