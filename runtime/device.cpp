@@ -37,6 +37,7 @@ void ChangeScreenMode() {
 }
 
 void ReleaseDeviceResources() { WindowActive = 0; }
+void DeviceRecoverIfLost() {}
 void RestoreDeviceResources() {}
 
 void ReleaseAll() {

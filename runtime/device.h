@@ -12,3 +12,6 @@ void ChangeScreenMode();
 void ReleaseDeviceResources();
 void RestoreDeviceResources();
 void ReleaseAll();
+// Main thread, once a turn: when the draw thread has seen the device lost,
+// recovers it inside the draw exclusion.
+void DeviceRecoverIfLost();

@@ -13,6 +13,7 @@ static_assert(sizeof(Vertex) == 28);
 
 void SpriteInit();
 void ClearSprite(int32_t sprite);
+void SetSprite(int32_t sprite, uint32_t flags, int32_t blend, int32_t noBlend, double x, double y, int32_t cell);
 void SetRectSprite(int32_t sprite, double x, double y, int32_t width, int32_t height, int32_t alpha, int32_t red,
                    int32_t green, int32_t blue);
 void DrawAllSprites();

@@ -279,6 +279,7 @@ int WinMainStartUp(int showCommand) {
 }
 
 int MessageLoopTurn() {
+    DeviceRecoverIfLost();
     PlatformEvent ev;
     if (PlatformPeekEvent(&ev)) {
         if (ev.type == EventType::Quit) {

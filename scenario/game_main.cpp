@@ -3,3 +3,4 @@
 int32_t NameEntryActive = 0;
 
 void GameMain() {}
+void SetSoundVolume() {}

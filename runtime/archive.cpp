@@ -1,0 +1,37 @@
+#include "runtime/archive.h"
+
+#include <cstdio>
+
+int32_t ReadFileData(const char* path, void* dst, int32_t capacity) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return 0;
+    std::fseek(f, 0, SEEK_END);
+    long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    if (size < 0 || (dst && size > capacity)) {
+        std::fclose(f);
+        return 0;
+    }
+    if (dst) size = static_cast<long>(std::fread(dst, 1, static_cast<size_t>(size), f));
+    std::fclose(f);
+    return static_cast<int32_t>(size);
+}
+
+int32_t ReadFileRange(const char* path, void* dst, uint32_t offset, uint32_t size, uint32_t* bytesRead) {
+    if (bytesRead) *bytesRead = 0;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return 0;
+    size_t n = 0;
+    if (std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0) n = std::fread(dst, 1, size, f);
+    std::fclose(f);
+    if (bytesRead) *bytesRead = static_cast<uint32_t>(n);
+    return 1;
+}
+
+int32_t WriteFileData(const char* path, const void* data, int32_t size) {
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return 0;
+    size_t n = size > 0 ? std::fwrite(data, 1, static_cast<size_t>(size), f) : 0;
+    std::fclose(f);
+    return static_cast<int32_t>(n);
+}

@@ -1,0 +1,3 @@
+#include "screens/save_data.h"
+
+int32_t SaveGameData(int32_t, int32_t, int32_t, void*) { return 0; }
