@@ -1,5 +1,7 @@
 #include "runtime/archive.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 int32_t ReadFileData(const char* path, void* dst, int32_t capacity) {
@@ -8,7 +10,7 @@ int32_t ReadFileData(const char* path, void* dst, int32_t capacity) {
     std::fseek(f, 0, SEEK_END);
     long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
-    if (size < 0 || (dst && size > capacity)) {
+    if (size < 0 || size > INT32_MAX || (dst && size > capacity)) {
         std::fclose(f);
         return 0;
     }
@@ -35,3 +37,33 @@ int32_t WriteFileData(const char* path, const void* data, int32_t size) {
     std::fclose(f);
     return static_cast<int32_t>(n);
 }
+
+uint16_t ReadLe16(const void* p) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+uint32_t ReadLe32(const void* p) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+           (static_cast<uint32_t>(b[3]) << 24);
+}
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}
+
+double DegToRad(double degrees) {
+    double r = degrees * kPi * (1.0 / 180.0);
+    if (r >= 2.0 * kPi)
+        r -= 2.0 * kPi;
+    else if (r < 0.0)
+        r += 2.0 * kPi;
+    return r;
+}
+
+double AngleOf(double x1, double x2, double y1, double y2) { return std::atan2(y1 - y2, x2 - x1); }
+
+double CosScale(double length, double angle) { return length * std::cos(angle); }
+
+double SinScaleNeg(double length, double angle) { return -(length * std::sin(angle)); }

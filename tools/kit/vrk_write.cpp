@@ -1,0 +1,284 @@
+#include "tools/kit/vrk_write.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "tools/kit/bmp_write.h"
+#include "tools/kit/huffman_pack.h"
+
+namespace {
+
+// Rows the program takes by their position in a table, so every data set
+// must keep them there.
+const char* const kSheetFixed[] = {
+    "PICTURE/SEET/gamea.bmp",   "PICTURE/SEET/game.bmp",    "PICTURE/SEET/bac.bmp",
+    "PICTURE/SEET/titlea.bmp",  "PICTURE/SEET/title.bmp",   "PICTURE/SEET/setupa.bmp",
+    "PICTURE/SEET/setup.bmp",   "PICTURE/SEET/savea.bmp",   "PICTURE/SEET/save.bmp",
+    "PICTURE/SEET/popupa.bmp",  "PICTURE/SEET/popup.bmp",   "PICTURE/SEET/omake2a.bmp",
+    "PICTURE/SEET/omake2.bmp",  "PICTURE/SEET/omake1a.bmp", "PICTURE/SEET/omake1.bmp",
+    "PICTURE/SEET/namea.bmp",   "PICTURE/SEET/name.bmp",    "PICTURE/SEET/generala.bmp",
+    "PICTURE/SEET/general.bmp",
+};
+const char* const kTitleFixed[] = {
+    "PICTURE/TITLE/logo.bmp",
+    "PICTURE/TITLE/008001.bmp",
+    "PICTURE/TITLE/000001.bmp",
+    "PICTURE/TITLE/obi.bmp",
+};
+
+struct FixedRows {
+    const char* archive;  // the game's path of the archive
+    const char* const* names;
+    size_t count;
+};
+const FixedRows kFixedRows[] = {
+    {"PICTURE/SEET/set.vrk", kSheetFixed, sizeof kSheetFixed / sizeof kSheetFixed[0]},
+    {"PICTURE/TITLE/tai.vrk", kTitleFixed, sizeof kTitleFixed / sizeof kTitleFixed[0]},
+};
+
+bool EndsWithPath(const std::string& path, const char* tail) {
+    size_t n = std::strlen(tail);
+    if (path.size() < n || path.compare(path.size() - n, n, tail) != 0) return false;
+    return path.size() == n || path[path.size() - n - 1] == '/';
+}
+
+std::string LowerExtension(const std::string& name) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return "";
+    std::string ext = name.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+bool IsIdentifier(const std::string& s) {
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+}  // namespace
+
+std::string IndexPathFor(const std::string& archivePath) {
+    std::filesystem::path p(archivePath);
+    p.replace_extension(".idx");
+    return p.string();
+}
+
+int32_t CheckMemberNames(const std::string& archivePath, const std::vector<std::string>& names, std::string* error) {
+    std::set<std::string> seen;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& n = names[i];
+        if (n.empty()) {
+            *error = "row " + std::to_string(i) + ": empty member name";
+            return 0;
+        }
+        if (n.size() >= sizeof(ArchiveIndexEntry{}.name)) {
+            *error = "row " + std::to_string(i) + ": name of 64 bytes or more: " + n;
+            return 0;
+        }
+        if (!seen.insert(n).second) {
+            *error = "row " + std::to_string(i) + ": duplicate name: " + n;
+            return 0;
+        }
+    }
+    for (const FixedRows& f : kFixedRows) {
+        if (!EndsWithPath(archivePath, f.archive)) continue;
+        for (size_t k = 0; k < f.count; ++k) {
+            if (k >= names.size() || names[k] != f.names[k]) {
+                *error = std::string(f.archive) + " row " + std::to_string(k) + " must be " + f.names[k];
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+int32_t BuildArchive(const std::string& archivePath, const std::vector<KitMember>& members,
+                     std::vector<uint8_t>* archive, std::vector<ArchiveIndexEntry>* rows, std::string* error) {
+    std::vector<std::string> names;
+    for (const KitMember& m : members) names.push_back(m.name);
+    if (!CheckMemberNames(archivePath, names, error)) return 0;
+    archive->clear();
+    rows->clear();
+    for (size_t i = 0; i < members.size(); ++i) {
+        const KitMember& m = members[i];
+        std::string ext = LowerExtension(m.name);
+        std::vector<uint8_t> packed;
+        const std::vector<uint8_t>* body = &m.bytes;
+        if (ext == ".bmp") {
+            packed = HuffmanPack(m.bytes);
+            body = &packed;
+        } else if (ext != ".wav" && ext != ".ogg" && ext != ".bin") {
+            *error = "row " + std::to_string(i) + ": no member kind for " + m.name + " (.bmp, .wav, .ogg, .bin)";
+            return 0;
+        }
+        if (i > 0) archive->push_back(0);  // the separator between members
+        uint64_t end = static_cast<uint64_t>(archive->size()) + body->size();
+        if (end > UINT32_MAX) {
+            *error = "archive larger than 4 GB at " + m.name;
+            return 0;
+        }
+        ArchiveIndexEntry row{};
+        std::memcpy(row.name, m.name.data(), m.name.size());
+        row.offset = static_cast<uint32_t>(archive->size());
+        row.size = static_cast<uint32_t>(body->size());
+        rows->push_back(row);
+        archive->insert(archive->end(), body->begin(), body->end());
+    }
+    return 1;
+}
+
+std::vector<uint8_t> IndexFileBytes(const std::vector<ArchiveIndexEntry>& rows) {
+    std::vector<uint8_t> b(rows.size() * sizeof(ArchiveIndexEntry), 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        size_t at = i * sizeof(ArchiveIndexEntry);
+        std::memcpy(&b[at], rows[i].name, sizeof rows[i].name);
+        Put32(b, at + 64, rows[i].offset);
+        Put32(b, at + 68, rows[i].size);
+    }
+    return b;
+}
+
+int32_t ReadIndexFile(const std::string& path, std::vector<ArchiveIndexEntry>* rows, std::string* error) {
+    std::vector<uint8_t> b;
+    if (!KitReadFile(path, &b)) {
+        *error = "cannot read " + path;
+        return 0;
+    }
+    if (b.size() % sizeof(ArchiveIndexEntry) != 0) {
+        *error = path + ": not a whole number of 72-byte rows";
+        return 0;
+    }
+    rows->clear();
+    for (size_t at = 0; at < b.size(); at += sizeof(ArchiveIndexEntry)) {
+        ArchiveIndexEntry row{};
+        std::memcpy(row.name, &b[at], sizeof row.name);
+        if (row.name[63] != '\0') {
+            *error = path + ": row " + std::to_string(rows->size()) + " has an unterminated name";
+            return 0;
+        }
+        row.offset = ReadLe32(&b[at + 64]);
+        row.size = ReadLe32(&b[at + 68]);
+        rows->push_back(row);
+    }
+    return 1;
+}
+
+int32_t WriteArchive(const std::string& archivePath, const std::vector<KitMember>& members,
+                     std::vector<ArchiveIndexEntry>* rowsOut, std::string* error) {
+    std::vector<uint8_t> archive;
+    std::vector<ArchiveIndexEntry> rows;
+    if (!BuildArchive(archivePath, members, &archive, &rows, error)) return 0;
+    if (!KitWriteFile(archivePath, archive)) {
+        *error = "cannot write " + archivePath;
+        return 0;
+    }
+    std::string idx = IndexPathFor(archivePath);
+    if (!KitWriteFile(idx, IndexFileBytes(rows))) {
+        *error = "cannot write " + idx;
+        return 0;
+    }
+    if (rowsOut) *rowsOut = rows;
+    return 1;
+}
+
+int32_t ReadManifest(const std::string& path, std::vector<KitManifestRow>* rows, std::string* error) {
+    std::vector<uint8_t> b;
+    if (!KitReadFile(path, &b)) {
+        *error = "cannot read manifest " + path;
+        return 0;
+    }
+    std::filesystem::path base = std::filesystem::path(path).parent_path();
+    rows->clear();
+    std::string text(b.begin(), b.end());
+    size_t lineNo = 0, at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+        at = nl == std::string::npos ? text.size() : nl + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t s = line.find_first_not_of(" \t");
+        if (s == std::string::npos || line[s] == '#') continue;
+        size_t e = line.find_first_of(" \t", s);
+        size_t s2 = e == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", e);
+        if (s2 == std::string::npos) {
+            *error = path + ":" + std::to_string(lineNo) + ": expected NAME SOURCE";
+            return 0;
+        }
+        size_t e2 = line.find_last_not_of(" \t");
+        KitManifestRow row;
+        row.name = line.substr(s, e - s);
+        std::filesystem::path src = line.substr(s2, e2 + 1 - s2);
+        row.source = (src.is_absolute() || base.empty() ? src : base / src).string();
+        rows->push_back(row);
+    }
+    return 1;
+}
+
+int32_t WriteArchiveFromManifest(const std::string& manifestPath, const std::string& archivePath,
+                                 std::vector<ArchiveIndexEntry>* rows, std::string* error) {
+    std::vector<KitManifestRow> manifest;
+    if (!ReadManifest(manifestPath, &manifest, error)) return 0;
+    std::vector<std::string> names;
+    for (const KitManifestRow& r : manifest) names.push_back(r.name);
+    if (!CheckMemberNames(archivePath, names, error)) return 0;  // before reading any source
+    std::vector<KitMember> members;
+    for (const KitManifestRow& r : manifest) {
+        KitMember m;
+        m.name = r.name;
+        if (!KitReadFile(r.source, &m.bytes)) {
+            *error = "cannot read " + r.source + " for " + r.name;
+            return 0;
+        }
+        members.push_back(std::move(m));
+    }
+    return WriteArchive(archivePath, members, rows, error);
+}
+
+int32_t IndexTableSource(const std::string& tableName, const std::vector<ArchiveIndexEntry>& rows,
+                         const std::string& origin, std::string* source, std::string* error) {
+    if (!IsIdentifier(tableName)) {
+        *error = "not a C++ name: " + tableName;
+        return 0;
+    }
+    std::string s;
+    s += "// Generated by vrkpack from " + origin + "; do not edit.\n";
+    s += "#include \"runtime/archive.h\"\n\n";
+    s += "extern const ArchiveIndexEntry " + tableName + "[];\n";
+    s += "extern const int32_t " + tableName + "Count;\n\n";
+    if (rows.empty()) {
+        s += "const ArchiveIndexEntry " + tableName + "[1] = {};\n";
+    } else {
+        s += "const ArchiveIndexEntry " + tableName + "[] = {\n";
+        for (const ArchiveIndexEntry& r : rows) {
+            std::string name;
+            for (size_t k = 0; k < sizeof r.name && r.name[k]; ++k) {
+                unsigned char c = static_cast<unsigned char>(r.name[k]);
+                if (c == '"' || c == '\\') {
+                    name += '\\';
+                    name += static_cast<char>(c);
+                } else if (c < 0x20 || c >= 0x7f || c == '?') {
+                    char esc[8];
+                    std::snprintf(esc, sizeof esc, "\\%03o", c);
+                    name += esc;
+                } else {
+                    name += static_cast<char>(c);
+                }
+            }
+            s += "    {\"" + name + "\", " + std::to_string(r.offset) + "u, " + std::to_string(r.size) + "u},\n";
+        }
+        s += "};\n";
+    }
+    s += "const int32_t " + tableName + "Count = " + std::to_string(rows.size()) + ";\n";
+    *source = s;
+    return 1;
+}
