@@ -27,19 +27,25 @@ Bytes CodeOf(const Bytes& member) { return Bytes(member.begin() + kHuffmanHeader
 using Decoder = int32_t (*)(const uint8_t*, int32_t, uint8_t*, int32_t);
 const Decoder kDecoders[] = {HuffmanDecode, HuffmanDecodeTreeWalk};
 
-// Unpacks with both decoders into buffers of exactly the unpacked size (so
-// ASan sees any write past the end) and checks they agree.
+// Unpacks with the tree walk and with the fast decoder, both into a buffer of
+// exactly the unpacked size (so ASan sees any write past the end) and, for
+// the fast one, also with room to spare (which large pictures use for a
+// second stream); all must agree.
 Bytes Unpack(const Bytes& member) {
     int32_t n = HuffmanDecode(member.data(), static_cast<int32_t>(member.size()), nullptr, 0);
     EXPECT_GT(n, 0);
     if (n <= 0) return {};
-    Bytes results[2];
-    for (int d = 0; d < 2; ++d) {
-        results[d].assign(static_cast<size_t>(n), 0xEE);
-        EXPECT_EQ(kDecoders[d](member.data(), static_cast<int32_t>(member.size()), results[d].data(), n), n);
+    Bytes results[3];
+    for (int d = 0; d < 3; ++d) {
+        int32_t capacity = d == 2 ? 2 * n + 100 : n;
+        results[d].assign(static_cast<size_t>(capacity), 0xEE);
+        Decoder decode = d == 1 ? HuffmanDecodeTreeWalk : HuffmanDecode;
+        EXPECT_EQ(decode(member.data(), static_cast<int32_t>(member.size()), results[d].data(), capacity), n);
+        results[d].resize(static_cast<size_t>(n));
     }
     EXPECT_EQ(results[0], results[1]);
-    return results[0];
+    EXPECT_EQ(results[2], results[1]);
+    return results[1];
 }
 
 TEST(Huffman, EqualCountsGiveBitReversedBytes) {
@@ -111,13 +117,14 @@ TEST(Huffman, RoundTrips) {
     std::mt19937 rng(11);
     Bytes random(50000);
     for (uint8_t& b : random) b = static_cast<uint8_t>(rng());
-    Bytes skewed(30001);  // mostly one value: 1-bit codes, many per byte
+    Bytes skewed(100001);  // mostly one value: 1-bit codes, many per byte
     for (uint8_t& b : skewed) b = rng() % 50 ? 0x33 : static_cast<uint8_t>(rng());
     struct Case {
         const char* what;
         Bytes data;
     } cases[] = {
         {"24-bit picture", GradientBmp(37, 23, 1)},
+        {"large 24-bit picture", GradientBmp(400, 300, 2)},
         {"8-bit picture", PalettedBmp(21, 9)},
         {"one byte", {0x42}},
         {"one value repeated", Bytes(1000, 0xAB)},
@@ -167,7 +174,7 @@ TEST(Huffman, ZeroWeightAndVeryLongCodes) {
 TEST(Huffman, TableDecoderMatchesTreeWalkOnManyShapes) {
     std::mt19937 rng(99);
     for (int round = 0; round < 60; ++round) {
-        size_t n = 1 + rng() % 20000;
+        size_t n = 1 + rng() % (round % 2 ? 20000 : 200000);
         int spread = 1 + static_cast<int>(rng() % 256);
         Bytes data(n);
         for (uint8_t& v : data) v = static_cast<uint8_t>((rng() % spread) * (rng() % 3 ? 1 : rng() % 7));
