@@ -55,7 +55,8 @@ void HuffmanBuildTree(const uint32_t counts[256], HuffmanNode nodes[kHuffmanNode
 // unpacked size, or 0 when it refuses: a member shorter than its header, an
 // unpacked size of 0 or less or over dstCapacity, or code bits that run out
 // before the picture is complete.  Nothing is read or written outside the
-// two buffers.
+// two buffers; a large picture may use the destination past its unpacked
+// size (within dstCapacity) as working room, so those bytes are not kept.
 int32_t HuffmanDecode(const uint8_t* src, int32_t srcLength, uint8_t* dst, int32_t dstCapacity);
 // The same unpack by walking the tree bit by bit: slow, kept as the reference
 // the fast table decoder is checked against.
