@@ -15,6 +15,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QV_HAVE_AVX2_KERNEL 1
+#endif
 
 namespace {
 
@@ -301,6 +305,51 @@ inline __m128i AlphaSpread(__m128i px16) {
 }
 #endif
 
+#if defined(QV_HAVE_AVX2_KERNEL)
+__attribute__((target("avx2"))) inline __m256i Mul255x16(__m256i a, __m256i b) {
+    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+__attribute__((target("avx2"))) inline __m256i AlphaSpread16(__m256i p) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+// The fast blends eight pixels at a time, where the processor has AVX2; the
+// arithmetic is the SSE2 one's, lane for lane.  Returns the pixels done.
+__attribute__((target("avx2"))) int BlendFastAvx2(BlendKind kind, const uint32_t* src, uint32_t* dst, int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i rgbMask = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i ff = _mm256_set1_epi16(255);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i sa = _mm256_and_si256(s, alphaMask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        if (kind == BlendOver && _mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaMask)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_and_si256(s, rgbMask));
+            continue;
+        }
+        __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+        __m256i alo = AlphaSpread16(slo), ahi = AlphaSpread16(shi);
+        __m256i mlo = Mul255x16(slo, alo), mhi = Mul255x16(shi, ahi);
+        __m256i out;
+        if (kind == BlendOver) {
+            __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+            __m256i rlo = _mm256_add_epi16(mlo, Mul255x16(dlo, _mm256_sub_epi16(ff, alo)));
+            __m256i rhi = _mm256_add_epi16(mhi, Mul255x16(dhi, _mm256_sub_epi16(ff, ahi)));
+            out = _mm256_packus_epi16(rlo, rhi);
+        } else {
+            __m256i m = _mm256_packus_epi16(mlo, mhi);
+            out = kind == BlendAdditive ? _mm256_adds_epu8(d, m) : _mm256_subs_epu8(d, m);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_and_si256(out, rgbMask));
+    }
+    return i;
+}
+const bool g_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
 void BlendSpan(BlendKind kind, const DrawCommand& c, const uint32_t* src, uint32_t* dst, int n) {
     int i = 0;
     switch (kind) {
@@ -312,6 +361,9 @@ void BlendSpan(BlendKind kind, const DrawCommand& c, const uint32_t* src, uint32
             return;
         default: break;
     }
+#if defined(QV_HAVE_AVX2_KERNEL)
+    if (g_avx2) i = BlendFastAvx2(kind, src, dst, n);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -428,6 +480,8 @@ struct TriangleSetup {
     const TexView* tex;
     BlendKind blend;
     bool modulateTexDif;  // both operations modulate texture and diffuse
+    bool colorFromDiffuse;   // the colour does not depend on the texel
+    int alphaFromTexture;    // 1 texel alpha x diffuse alpha, 2 texel alpha alone, 0 otherwise
     double x0, y0;
     double u0, v0, dudx, dudy, dvdx, dvdy;  // in texels
     bool flatColor;
@@ -459,8 +513,21 @@ void ShadeSpan(const TriangleSetup& t, int32_t py, int32_t xl, int32_t xr) {
         }
     }
 
-    // Texels.
+    const bool additiveKinds = t.blend == BlendOver || t.blend == BlendAdditive || t.blend == BlendReverseSubtract;
+
+    // One source colour for the whole span: computed once, and a transparent
+    // one changes nothing (an idle fade quad costs no pixel work).
+    if (tv.uniform && t.flatColor) {
+        uint32_t s = t.modulateTexDif ? Modulate(tv.uniformArgb, t.color) : CombineStage(c, tv.uniformArgb, t.color);
+        if (additiveKinds && (s >> 24) == 0) return;
+        for (int i = 0; i < n; ++i) srcBuf[i] = s;
+        BlendSpan(t.blend, c, srcBuf, dst, n);
+        return;
+    }
+
+    // Texels: a contiguous run when the row steps one texel a pixel.
     const uint32_t* texels = texBuf;
+    const uint16_t* texels16 = nullptr;  // A4R4G4B4 run, not expanded
     if (tv.uniform) {
         for (int i = 0; i < n; ++i) texBuf[i] = tv.uniformArgb;
     } else {
@@ -468,11 +535,14 @@ void ShadeSpan(const TriangleSetup& t, int32_t py, int32_t xl, int32_t xr) {
         uint64_t v = static_cast<uint64_t>(ToFixed32(t.v0 + t.dvdx * (xl - t.x0) + t.dvdy * (py - t.y0)));
         uint64_t du = static_cast<uint64_t>(ToFixed32(t.dudx)), dv = static_cast<uint64_t>(ToFixed32(t.dvdx));
         if (du == (uint64_t{1} << 32) && dv == 0) {
-            // One texel a pixel along the row: contiguous runs between wraps.
             int32_t ty = Wrap(static_cast<int64_t>(v) >> 32, tv.height, tv.pow2);
             int32_t tx = Wrap(static_cast<int64_t>(u) >> 32, tv.width, tv.pow2);
-            if (tv.format == TextureFormat::A8R8G8B8 && tx + n <= tv.width) {
-                texels = reinterpret_cast<const uint32_t*>(tv.texels) + static_cast<size_t>(ty) * tv.width + tx;
+            size_t at = static_cast<size_t>(ty) * static_cast<size_t>(tv.width) + static_cast<size_t>(tx);
+            if (tx + n <= tv.width) {
+                if (tv.format == TextureFormat::A8R8G8B8)
+                    texels = reinterpret_cast<const uint32_t*>(tv.texels) + at;
+                else
+                    texels16 = reinterpret_cast<const uint16_t*>(tv.texels) + at;
             } else {
                 for (int i = 0; i < n; ++i) {
                     texBuf[i] = Fetch(tv, tx, ty);
@@ -491,15 +561,38 @@ void ShadeSpan(const TriangleSetup& t, int32_t py, int32_t xl, int32_t xr) {
 
     // The stage.
     const uint32_t* src = srcBuf;
-    if (t.modulateTexDif && t.flatColor) {
-        if (t.color == 0xFFFFFFFF)
-            src = texels;
-        else
-            ModulateSpan(texels, t.color, srcBuf, n);
-    } else if (t.flatColor) {
-        for (int i = 0; i < n; ++i) srcBuf[i] = CombineStage(c, texels[i], t.color);
+    if (t.flatColor && t.colorFromDiffuse && t.alphaFromTexture != 0) {
+        // Text layers: the colour is the diffuse's alone, the alpha the
+        // texel's (times the diffuse's): a table of 256 alphas.
+        uint32_t rgb = CombineStage(c, 0, t.color) & 0x00FFFFFF;
+        uint32_t difA = t.color >> 24;
+        uint32_t lut[256];
+        for (uint32_t a = 0; a < 256; ++a) lut[a] = (t.alphaFromTexture == 1 ? Mul255(a, difA) : a) << 24 | rgb;
+        if (texels16) {
+            for (int i = 0; i < n; ++i) srcBuf[i] = lut[(texels16[i] >> 12) * 17];
+        } else {
+            for (int i = 0; i < n; ++i) srcBuf[i] = lut[texels[i] >> 24];
+        }
     } else {
-        for (int i = 0; i < n; ++i) srcBuf[i] = CombineStage(c, texels[i], difBuf[i]);
+        if (texels16) {
+            for (int i = 0; i < n; ++i) texBuf[i] = Expand4444(texels16[i]);
+            texels = texBuf;
+        }
+        if (t.modulateTexDif && t.flatColor) {
+            if (t.color == 0xFFFFFFFF)
+                src = texels;
+            else
+                ModulateSpan(texels, t.color, srcBuf, n);
+        } else if (t.modulateTexDif) {
+            if (tv.uniform && tv.uniformArgb == 0xFFFFFFFF)
+                src = difBuf;  // the white texture: the vertex colour alone
+            else
+                for (int i = 0; i < n; ++i) srcBuf[i] = Modulate(texels[i], difBuf[i]);
+        } else if (t.flatColor) {
+            for (int i = 0; i < n; ++i) srcBuf[i] = CombineStage(c, texels[i], t.color);
+        } else {
+            for (int i = 0; i < n; ++i) srcBuf[i] = CombineStage(c, texels[i], difBuf[i]);
+        }
     }
     BlendSpan(t.blend, c, src, dst, n);
 }
@@ -529,6 +622,17 @@ void RasterTriangle(const DrawCommand& cmd, const TexView& tex, const DeviceVert
     t.modulateTexDif = cmd.colorOp == TopModulate && cmd.alphaOp == TopModulate &&
                        ((cmd.colorArg1 == ArgTexture) != (cmd.colorArg2 == ArgTexture)) &&
                        ((cmd.alphaArg1 == ArgTexture) != (cmd.alphaArg2 == ArgTexture));
+    auto notTexture = [](uint32_t arg) { return arg != ArgTexture; };
+    t.colorFromDiffuse = (cmd.colorOp == TopModulate && notTexture(cmd.colorArg1) && notTexture(cmd.colorArg2)) ||
+                         (cmd.colorOp == TopSelectArg1 && notTexture(cmd.colorArg1)) ||
+                         (cmd.colorOp == TopSelectArg2 && notTexture(cmd.colorArg2)) ||
+                         (cmd.colorOp != TopModulate && cmd.colorOp != TopSelectArg1 && cmd.colorOp != TopSelectArg2);
+    t.alphaFromTexture = 0;
+    if (cmd.alphaOp == TopModulate && ((cmd.alphaArg1 == ArgTexture) != (cmd.alphaArg2 == ArgTexture)))
+        t.alphaFromTexture = 1;
+    else if ((cmd.alphaOp == TopSelectArg1 && cmd.alphaArg1 == ArgTexture) ||
+             (cmd.alphaOp == TopSelectArg2 && cmd.alphaArg2 == ArgTexture))
+        t.alphaFromTexture = 2;
     double x0 = v[0]->x, y0 = v[0]->y;
     double ex1 = v[1]->x - x0, ey1 = v[1]->y - y0, ex2 = v[2]->x - x0, ey2 = v[2]->y - y0;
     double det = ex1 * ey2 - ex2 * ey1;
