@@ -22,6 +22,8 @@ constexpr int32_t kScriptGuardBytes = 1024;
 constexpr int32_t kScriptHeaderSize = 32;
 constexpr int32_t kOpcodeCount = 46;      // 0 to 45
 constexpr int32_t kWaitHandlerCount = 16;  // 15 handlers and one empty entry
+// Conditional blocks nested deeper than this are skipped, not entered.
+constexpr int kMaxIfDepth = 16;
 
 enum MessageMode : int32_t { MsgNormal = 0, MsgSkip = 1, MsgAuto = 2, MsgStaffRoll = 4 };
 

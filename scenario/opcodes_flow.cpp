@@ -20,8 +20,6 @@ StaffRollTimerRecord StaffRollTimer;
 uint32_t SavedEffectsOn = 0;
 int32_t StaffRollRunning = 0;
 
-// Conditional blocks nested deeper than this are skipped, not entered.
-constexpr int kMaxIfDepth = 16;
 constexpr int kMaxClauses = 8;
 
 static ScenarioStateRecord& S = ScenarioState;
