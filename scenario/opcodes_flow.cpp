@@ -156,9 +156,11 @@ static void RunIfBlock(int depth, bool* left) {
     S.ifClause = -1;
     int64_t field = S.pc;
     int64_t end = field + static_cast<uint32_t>(GetLong(S.pc));
-    if (end > ScriptLength) end = ScriptLength;
-    if (end < field) end = field;
-    if (depth < kMaxIfDepth) {
+    // A block that claims to run past the script is broken: none of its
+    // bodies runs, and execution goes on at the script's end.
+    bool broken = end > ScriptLength;
+    if (broken) end = ScriptLength;
+    if (!broken && depth < kMaxIfDepth) {
         int64_t clause = field + 4;
         for (int k = 0; k < kMaxClauses && clause < end; ++k) {
             GetTextField(static_cast<int32_t>(clause), 32, S.conditions[k], sizeof(S.conditions[k]));
