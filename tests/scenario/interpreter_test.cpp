@@ -129,18 +129,18 @@ TEST_F(InterpreterTest, NoOpBytesAdvanceOneByte) {
 
 TEST_F(InterpreterTest, WaitHandlerRunsFromTheNextFrame) {
     LoadTestScript("Wait ms=100\nFlagSet flag=1");
-    uint32_t start = FakeNowMs;
+    uint32_t start = FakeNow();
     ScriptMain();  // the wait opcode itself
     EXPECT_EQ(ScenarioState.waitActive, 1);
     EXPECT_EQ(ScenarioState.waitStart, start);
     EXPECT_EQ(ScenarioState.lastTime, 0u);  // the handler has not run yet
 
-    FakeNowMs = start + 99;
+    SetFakeTime(start + 99);
     ScriptMain();
     EXPECT_EQ(ScenarioState.lastTime, start + 99);
     EXPECT_EQ(ScenarioState.waitActive, 1);
 
-    FakeNowMs = start + 100;
+    SetFakeTime(start + 100);
     ScriptMain();  // the handler ends the wait in this frame...
     EXPECT_EQ(ScenarioState.waitActive, 0);
     EXPECT_EQ(ScriptFlag(1), 0);
@@ -164,12 +164,12 @@ TEST_F(InterpreterTest, ZeroAndNegativeWaitsEndInTheirFirstHandlerFrame) {
 
 TEST_F(InterpreterTest, WaitSurvivesTheClockWrapping) {
     LoadTestScript("Wait ms=100\nFlagSet flag=1");
-    FakeNowMs = 0xFFFFFFF0u;
+    SetFakeTime(0xFFFFFFF0u);
     ScriptMain();
-    FakeNowMs = 0x40;  // 0x50 ms later
+    SetFakeTime(0x40);  // 0x50 ms later
     ScriptMain();
     EXPECT_EQ(ScenarioState.waitActive, 1);
-    FakeNowMs = 0x54;  // 0x64 = 100 ms later
+    SetFakeTime(0x54);  // 0x64 = 100 ms later
     ScriptMain();
     EXPECT_EQ(ScenarioState.waitActive, 0);
 }

@@ -551,7 +551,7 @@ TEST_F(FlowTest, StaffRollForcesEffectsButSavesThePlayersSetting) {
     EXPECT_EQ(ScenarioState.messageMode, MsgStaffRoll);
     EXPECT_EQ(SettingsBlock.effectsOn, 1u);
     EXPECT_EQ(StaffRollTimer.legLength, 20000u);
-    EXPECT_EQ(StaffRollTimer.startTime, FakeNowMs);
+    EXPECT_EQ(StaffRollTimer.startTime, FakeNow());
     EXPECT_EQ(StaffRollTimer.legToggle, 0u);
     ScriptMain();  // a second start keeps the player's value
     EXPECT_EQ(SavedEffectsOn, 0u);

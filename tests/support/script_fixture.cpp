@@ -20,16 +20,7 @@ void RunFrames(int n) {
     for (int i = 0; i < n; ++i) ScriptMain();
 }
 
-uint32_t FakeNowMs = 0;
-static uint32_t FakeNow() { return FakeNowMs; }
-static void FakeSleep(uint32_t ms) { FakeNowMs += ms; }
-static const PlatformClock kFakeClock = {FakeNow, FakeSleep};
-
-void InstallFakeClock() {
-    FakeNowMs = 100000;
-    PlatformSetClock(&kFakeClock);
-}
-void RemoveFakeClock() { PlatformSetClock(nullptr); }
+void SetFakeTime(uint32_t ms) { FakeAdvance(ms - FakeNow()); }
 
 RecordedCalls Recorded;
 static const ScenarioCallTable kRealCalls = ScenarioCalls;

@@ -1,10 +1,12 @@
 // Helpers for tests that run scripts: assemble a source into the interpreter's
-// buffer, a fake clock, and recorders standing in for the load and save calls.
+// buffer, set the fake clock, and recorders standing in for the load and save calls.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tests/support/headless_env.h"
 
 // Resets the interpreter, assembles source (failing the test on an error) and
 // loads it as a script load would.  Returns the assembled bytes.
@@ -12,10 +14,8 @@ std::vector<uint8_t> LoadTestScript(const std::string& source);
 // Runs n frames of the interpreter.
 void RunFrames(int n);
 
-// A fake clock for TimeGetTime; installed by InstallFakeClock.
-extern uint32_t FakeNowMs;
-void InstallFakeClock();
-void RemoveFakeClock();
+// Moves the fake clock of headless_env.h to the given time.
+void SetFakeTime(uint32_t ms);
 
 // What the stand-in load and save calls saw.
 struct RecordedCalls {
