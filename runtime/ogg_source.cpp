@@ -77,31 +77,32 @@ int OggClose(void* datasource) {
     return r;
 }
 
-int DecodeOggArchiveMember(int32_t slot, const char* archivePath, uint32_t offset, uint32_t size) {
+uint8_t* DecodeOggToWaveImage(const char* archivePath, uint32_t offset, uint32_t size, uint32_t* imageBytes) {
+    *imageBytes = 0;
     OggSource source{};
-    if (!OggSourceOpen(&source, archivePath, offset, size)) return 0;
+    if (!OggSourceOpen(&source, archivePath, offset, size)) return nullptr;
     OggVorbis_File vf;
     const ov_callbacks callbacks{OggRead, OggSeek, OggClose, OggTell};
     if (ov_open_callbacks(&source, &vf, nullptr, 0, callbacks) != 0) {
         OggClose(&source);
-        return 0;
+        return nullptr;
     }
     vorbis_info* info = ov_info(&vf, -1);
     ogg_int64_t samples = ov_pcm_total(&vf, -1);
     if (!info || info->channels <= 0 || samples <= 0) {
         ov_clear(&vf);
-        return 0;
+        return nullptr;
     }
     // The exact PCM size, from the stream's sample count.
     uint64_t capacity = static_cast<uint64_t>(samples) * static_cast<uint64_t>(info->channels) * 2;
     if (capacity > kAudioMaxBufferBytes) {
         ov_clear(&vf);
-        return 0;
+        return nullptr;
     }
     uint8_t* image = static_cast<uint8_t*>(std::malloc(kWaveHeaderBytes + capacity));
     if (!image) {
         ov_clear(&vf);
-        return 0;
+        return nullptr;
     }
     uint32_t decoded = 0;
     const uint32_t total = static_cast<uint32_t>(capacity);
@@ -116,7 +117,15 @@ int DecodeOggArchiveMember(int32_t slot, const char* archivePath, uint32_t offse
     }
     WriteWaveHeader(image, static_cast<uint16_t>(info->channels), static_cast<uint32_t>(info->rate), decoded);
     ov_clear(&vf);  // closes the file through OggClose
-    int made = CreateSecondryBuffer(slot, image, kWaveHeaderBytes + decoded);
+    *imageBytes = kWaveHeaderBytes + decoded;
+    return image;
+}
+
+int DecodeOggArchiveMember(int32_t slot, const char* archivePath, uint32_t offset, uint32_t size) {
+    uint32_t bytes = 0;
+    uint8_t* image = DecodeOggToWaveImage(archivePath, offset, size, &bytes);
+    if (!image) return 0;
+    int made = CreateSecondryBuffer(slot, image, bytes);
     std::free(image);
     return made;
 }

@@ -22,5 +22,9 @@ int OggSeek(void* source, int64_t offset, int whence);
 long OggTell(void* source);
 int OggClose(void* source);
 
+// Decodes the member whole into a RIFF WAVE image (the 46-byte header, then
+// the PCM decoded), a heap block the caller frees with std::free; null when
+// the member cannot be opened or decoded.
+uint8_t* DecodeOggToWaveImage(const char* archivePath, uint32_t offset, uint32_t size, uint32_t* imageBytes);
 // Decodes the member whole into slot's static buffer.  1 or 0.
 int DecodeOggArchiveMember(int32_t slot, const char* archivePath, uint32_t offset, uint32_t size);
