@@ -81,9 +81,10 @@ void SetSoundSlotPan(int32_t slot, int32_t pan);
 void ReleaseSoundSystem();
 
 // Counts kept by the refill thread of a slot since its stream last started:
-// halves refilled, and halves the play cursor had already entered when their
+// notifications handled, halves refilled, and halves the play cursor had already entered when their
 // refill finished.
 struct SoundStreamStats {
+    uint32_t notifications;  // start and middle notifications handled
     uint32_t refills;
     uint32_t lateHalves;
 };

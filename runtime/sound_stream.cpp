@@ -30,6 +30,7 @@ struct StreamRec {
     int32_t slot;
     int32_t loop;
     int32_t firstEnded;  // the fill before play met the end already
+    std::atomic<uint32_t> notifications;
     std::atomic<uint32_t> refills;
     std::atomic<uint32_t> lateHalves;
 };
@@ -92,6 +93,7 @@ void* StreamThreadProc(void* arg) {
             case StreamStep::Silence: SilenceHalf(slot, half); break;
             case StreamStep::Stop: AudioBufferStop(s.soundBuffer); break;
         }
+        rec->notifications.fetch_add(1, std::memory_order_release);
     }
     return nullptr;
 }
@@ -249,6 +251,7 @@ int PlayStreamSound(int32_t slot, int32_t loop) {
     StreamRec& rec = g_streams[slot];
     rec.slot = slot;
     rec.loop = loop;
+    rec.notifications.store(0);
     rec.refills.store(0);
     rec.lateHalves.store(0);
     // The thread starts knowing whether this first fill already met the end.
@@ -287,6 +290,8 @@ void StreamCloseDecoder(int32_t slot) {
 }
 
 SoundStreamStats GetSoundStreamStats(int32_t slot) {
-    if (!SoundSlotInRange(slot)) return SoundStreamStats{0, 0};
-    return SoundStreamStats{g_streams[slot].refills.load(), g_streams[slot].lateHalves.load()};
+    if (!SoundSlotInRange(slot)) return SoundStreamStats{0, 0, 0};
+    const StreamRec& rec = g_streams[slot];
+    return SoundStreamStats{rec.notifications.load(std::memory_order_acquire), rec.refills.load(),
+                            rec.lateHalves.load()};
 }
