@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -305,6 +306,10 @@ int AudioDeviceOpen() {
     AudioBackend backend = g_backendChosen ? g_chosenBackend
                            : PlatformCurrentBackend() == PlatformBackend::Sdl ? AudioBackend::Sdl
                                                                               : AudioBackend::Null;
+    // A program that ends without closing the device must not leave the
+    // mixer running while the tables are torn down.
+    static bool closeAtExit = (std::atexit(AudioDeviceClose), true);
+    (void)closeAtExit;
     g_framesMixed.store(0);
     {
         std::lock_guard<std::mutex> guard(g_mix);
