@@ -25,7 +25,6 @@ constexpr uint32_t kTableSize = 1u << kTableBits;
 constexpr uint32_t kTableMask = kTableSize - 1;
 constexpr uint32_t kInternal = 0x80000000u;  // entry holds a node, not a byte
 
-bool Lighter(uint32_t a, uint32_t b) { return static_cast<int32_t>(a) < static_cast<int32_t>(b); }
 
 struct Header {
     int32_t unpackedSize;
@@ -308,23 +307,51 @@ bool RunSplit(const Unpacker& u, uint8_t* dst, int32_t n, int32_t dstCapacity, u
 
 }  // namespace
 
+// Each join takes the two parentless nodes that come first by weight
+// (compared as signed) and then by index.  A heap ordered by exactly that
+// key makes the same choices as scanning every node for them, without the
+// scan's 100,000 unpredictable comparisons.
 void HuffmanBuildTree(const uint32_t counts[256], HuffmanNode nodes[kHuffmanNodeCount]) {
-    for (int i = 0; i < 256; ++i) nodes[i] = {counts[i], kHuffmanNone, kHuffmanNone, kHuffmanNone};
-    for (int next = 256; next < kHuffmanNodeCount; ++next) {
-        int first = -1, second = -1;
-        for (int i = 0; i < next; ++i) {
-            if (nodes[i].parent != kHuffmanNone) continue;
-            if (first < 0 || Lighter(nodes[i].weight, nodes[first].weight)) {
-                second = first;
-                first = i;
-            } else if (second < 0 || Lighter(nodes[i].weight, nodes[second].weight)) {
-                second = i;
-            }
+    auto key = [&](int node) {
+        return static_cast<int64_t>(static_cast<int32_t>(nodes[node].weight)) * 1024 + node;
+    };
+    int64_t heap[256];
+    int size = 0;
+    auto push = [&](int64_t k) {
+        int i = size++;
+        while (i > 0 && heap[(i - 1) / 2] > k) {
+            heap[i] = heap[(i - 1) / 2];
+            i = (i - 1) / 2;
         }
+        heap[i] = k;
+    };
+    auto pop = [&]() {
+        int64_t top = heap[0];
+        int64_t last = heap[--size];
+        int i = 0;
+        for (;;) {
+            int c = 2 * i + 1;
+            if (c >= size) break;
+            if (c + 1 < size && heap[c + 1] < heap[c]) ++c;
+            if (heap[c] >= last) break;
+            heap[i] = heap[c];
+            i = c;
+        }
+        heap[i] = last;
+        return static_cast<int>(((top % 1024) + 1024) % 1024);
+    };
+    for (int i = 0; i < 256; ++i) {
+        nodes[i] = {counts[i], kHuffmanNone, kHuffmanNone, kHuffmanNone};
+        push(key(i));
+    }
+    for (int next = 256; next < kHuffmanNodeCount; ++next) {
+        int first = pop();
+        int second = pop();
         nodes[next] = {nodes[first].weight + nodes[second].weight, kHuffmanNone, static_cast<int16_t>(first),
                        static_cast<int16_t>(second)};
         nodes[first].parent = static_cast<int16_t>(next);
         nodes[second].parent = static_cast<int16_t>(next);
+        push(key(next));
     }
 }
 

@@ -171,24 +171,33 @@ void BmpSetPalet(int32_t slot, int32_t x, int32_t y, const uint8_t* image, int32
     int32_t rows = copy && v.width > 0 && v.height > 0 ? Min(v.height, t.height - y) : 0;
     int32_t cols = Min(v.width, t.width - x);
     if (x < 0 || y < 0) rows = 0;  // positions are never negative; copy nothing rather than stray
+    // 8-bit: the palette as finished texels, pure black transparent.
+    uint32_t texelOf[256];
+    if (rows > 0 && v.depth == 8) {
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t* p = palette + 4 * i;
+            uint32_t alpha = (p[0] | p[1] | p[2]) ? 0xFF000000u : 0;
+            texelOf[i] = p[0] | (p[1] << 8) | (p[2] << 16) | alpha;
+        }
+    }
     for (int32_t r = 0; r < rows && cols > 0; ++r) {
         const uint8_t* src = RowFromTop(image, v, r);
         uint8_t* dst = texels + static_cast<size_t>(y + r) * pitch + static_cast<size_t>(x) * 4;
         if (v.depth == 8) {
-            for (int32_t c = 0; c < cols; ++c, dst += 4) {
-                const uint8_t* p = palette + 4 * src[c];
-                dst[0] = p[0];
-                dst[1] = p[1];
-                dst[2] = p[2];
-                dst[3] = (p[0] | p[1] | p[2]) ? 255 : 0;
-            }
+            for (int32_t c = 0; c < cols; ++c) std::memcpy(dst + 4 * c, &texelOf[src[c]], 4);
         } else {
-            for (int32_t c = 0; c < cols; ++c, dst += 4, src += 3) {
-                dst[0] = src[0];
-                dst[1] = src[1];
-                dst[2] = src[2];
-                dst[3] = 255;
+            // Four bytes at a time, the fourth (the next pixel's blue) replaced
+            // by alpha; the row's last pixel bytewise, as the byte after it
+            // may lie past the image.
+            int32_t c = 0;
+            for (; c + 1 < cols; ++c) {
+                uint32_t texel;
+                std::memcpy(&texel, src + 3 * c, 4);
+                texel = (texel & 0x00FFFFFFu) | 0xFF000000u;  // B, G, R, A in memory
+                std::memcpy(dst + 4 * c, &texel, 4);
             }
+            uint32_t texel = src[3 * c] | (src[3 * c + 1] << 8) | (src[3 * c + 2] << 16) | 0xFF000000u;
+            std::memcpy(dst + 4 * c, &texel, 4);
         }
     }
     DeviceUnlockTexture(Textures[slot]);

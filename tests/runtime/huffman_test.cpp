@@ -94,6 +94,54 @@ TEST(Huffman, WeightsCompareSignedAndSumWithWrap) {
     EXPECT_EQ(nodes[257].child1, 1);
 }
 
+// The join rule written out plainly: scan every node, skip those with a
+// parent, keep a first and a second choice.
+void ReferenceTree(const uint32_t counts[256], HuffmanNode nodes[kHuffmanNodeCount]) {
+    for (int i = 0; i < 256; ++i) nodes[i] = {counts[i], kHuffmanNone, kHuffmanNone, kHuffmanNone};
+    for (int next = 256; next < kHuffmanNodeCount; ++next) {
+        int first = -1, second = -1;
+        for (int i = 0; i < next; ++i) {
+            if (nodes[i].parent != kHuffmanNone) continue;
+            int32_t w = static_cast<int32_t>(nodes[i].weight);
+            if (first < 0 || w < static_cast<int32_t>(nodes[first].weight)) {
+                second = first;
+                first = i;
+            } else if (second < 0 || w < static_cast<int32_t>(nodes[second].weight)) {
+                second = i;
+            }
+        }
+        nodes[next] = {nodes[first].weight + nodes[second].weight, kHuffmanNone, static_cast<int16_t>(first),
+                       static_cast<int16_t>(second)};
+        nodes[first].parent = nodes[second].parent = static_cast<int16_t>(next);
+    }
+}
+
+TEST(Huffman, TreeFollowsTheJoinRuleForAnyCounts) {
+    std::mt19937 rng(3);
+    for (int round = 0; round < 300; ++round) {
+        uint32_t counts[256];
+        int shape = round % 5;
+        for (uint32_t& c : counts) {
+            switch (shape) {
+                case 0: c = rng() % 4; break;                       // many ties and zeros
+                case 1: c = rng(); break;                           // half of them negative as signed
+                case 2: c = 0x40000000u + rng() % 3; break;         // sums that wrap
+                case 3: c = rng() % 2 ? 0 : rng() % 100000; break;  // sparse
+                default: c = 1u << (rng() % 32); break;
+            }
+        }
+        HuffmanNode got[kHuffmanNodeCount], want[kHuffmanNodeCount];
+        HuffmanBuildTree(counts, got);
+        ReferenceTree(counts, want);
+        for (int i = 0; i < kHuffmanNodeCount; ++i) {
+            ASSERT_EQ(got[i].child0, want[i].child0) << "round " << round << " node " << i;
+            ASSERT_EQ(got[i].child1, want[i].child1) << "round " << round << " node " << i;
+            ASSERT_EQ(got[i].parent, want[i].parent) << "round " << round << " node " << i;
+            ASSERT_EQ(got[i].weight, want[i].weight) << "round " << round << " node " << i;
+        }
+    }
+}
+
 // A picture-like 24-bit BMP: gradients with some noise.
 Bytes GradientBmp(int w, int h, unsigned seed) {
     std::mt19937 rng(seed);
