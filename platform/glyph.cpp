@@ -69,26 +69,30 @@ void DropCaches() {
 // fontconfig always answers with its best match; only a face of the family
 // asked for counts.
 std::string FindFacePath(const std::string& family) {
-    if (!FcInit()) return {};
+    // A configuration of our own, destroyed after the one look-up, so
+    // fontconfig keeps nothing alive for the rest of the run.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return {};
     std::string path;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (!pattern) return {};
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    if (match) {
-        bool familyMatches = false;
-        FcChar8* name = nullptr;
-        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-            if (family == reinterpret_cast<const char*>(name)) familyMatches = true;
+    if (pattern) {
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        if (match) {
+            bool familyMatches = false;
+            FcChar8* name = nullptr;
+            for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+                if (family == reinterpret_cast<const char*>(name)) familyMatches = true;
+            FcChar8* file = nullptr;
+            if (familyMatches && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+                path = reinterpret_cast<const char*>(file);
+            FcPatternDestroy(match);
         }
-        FcChar8* file = nullptr;
-        if (familyMatches && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-            path = reinterpret_cast<const char*>(file);
-        FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
     }
-    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return path;
 }
 
