@@ -176,6 +176,10 @@ const CachedGlyph* LookUp(FontRecord& f, uint32_t code) {
 
 }  // namespace
 
+// fontconfig loses a pattern or two while it parses its configuration files;
+// the leak checker of sanitised builds is told to look past that library.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 void GlyphSetSource(GlyphSource source) {
     GlyphReleaseAll();
     g_fakeGlyphs.clear();
