@@ -24,6 +24,28 @@ const uint16_t kGlyphLevelTexel[17] = {
 namespace {
 
 constexpr uint32_t kFirstGlyphBufferSize = 576;
+
+// What the draw thread last copied into each layer's texture.  A line that
+// has not changed is not copied again, so the device sees an untouched
+// texture and an idle frame costs nothing to compose.
+struct UploadedLine {
+    TextureHandle texture;
+    int32_t width, height;
+    uint16_t texels[kTextImageWidth * kTextImageHeight];
+};
+UploadedLine g_uploaded[kTextLayerCount];
+
+void ForgetUploads() {
+    for (UploadedLine& u : g_uploaded) u.texture = 0;
+}
+
+bool SameAsUploaded(const UploadedLine& u, TextureHandle t, const uint16_t* image, int32_t width, int32_t height) {
+    if (u.texture != t || u.width != width || u.height != height) return false;
+    for (int32_t y = 0; y < height; ++y)
+        if (std::memcmp(u.texels + y * kTextImageWidth, image + y * kTextImageWidth, static_cast<size_t>(width) * 2))
+            return false;
+    return true;
+}
 std::vector<uint8_t> GlyphBuffer;  // grows to the largest glyph, never shrinks
 
 const char kCaption[] = "TextFontInit";
@@ -76,6 +98,7 @@ int TextFontInit() {
         ok = 0;
     }
 
+    ForgetUploads();
     for (TextureHandle& t : TextLayerTextures) {
         if (t) DeviceReleaseTexture(t);
         t = DeviceCreateTexture(kTextImageWidth, kTextImageHeight, TextTextureFormat);
@@ -274,6 +297,11 @@ void UploadTextLayer(int32_t layer) {
     TextureHandle t = TextLayerTextures[layer];
     if (!t) return;
     int32_t d = DrawIndex.load();
+    int32_t width = std::clamp(l.textWidth[d], 0, kTextImageWidth);
+    int32_t height = std::clamp(l.textHeight[d], 0, kTextImageHeight);
+    const uint16_t* image = l.image[d];
+    UploadedLine& u = g_uploaded[layer];
+    if (SameAsUploaded(u, t, image, width, height)) return;
     int32_t pitch = 0;
     uint8_t* texels = DeviceLockTexture(t, nullptr, &pitch);
     if (!texels) {
@@ -282,13 +310,19 @@ void UploadTextLayer(int32_t layer) {
         texels = DeviceLockTexture(t, nullptr, &pitch);
         if (!texels) return;  // the texture keeps last frame's line
     }
-    int32_t width = std::clamp(l.textWidth[d], 0, kTextImageWidth);
-    int32_t height = std::clamp(l.textHeight[d], 0, kTextImageHeight);
-    const uint16_t* image = l.image[d];
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(texels + static_cast<size_t>(y) * static_cast<size_t>(pitch),
-                    image + static_cast<size_t>(y) * kTextImageWidth, static_cast<size_t>(width) * 2);
+    if (pitch < width * 2) {  // not the 16-bit texels the line is made of
+        DeviceUnlockTexture(t);
+        return;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        const uint16_t* row = image + static_cast<size_t>(y) * kTextImageWidth;
+        std::memcpy(texels + static_cast<size_t>(y) * static_cast<size_t>(pitch), row, static_cast<size_t>(width) * 2);
+        std::memcpy(u.texels + static_cast<size_t>(y) * kTextImageWidth, row, static_cast<size_t>(width) * 2);
+    }
     DeviceUnlockTexture(t);
+    u.texture = t;
+    u.width = width;
+    u.height = height;
 }
 
 void UploadTextLayers() {
@@ -298,6 +332,7 @@ void UploadTextLayers() {
 }
 
 void ReleaseTextResources() {
+    ForgetUploads();
     for (TextureHandle& t : TextLayerTextures) {
         if (t) DeviceReleaseTexture(t);
         t = 0;
