@@ -39,6 +39,8 @@ void HeadlessAddWheel(int notches);  // positive: away from the user
 void HeadlessSetKey(int dikCode, int down);
 void HeadlessSetInputReadResult(InputResult mouse, InputResult keyboard);
 int HeadlessAcquireCount();
+// Makes creation of the input object, the mouse or the keyboard fail.
+void HeadlessSetInputCreateFails(int object, int mouse, int keyboard);
 
 // Events as the system would send them.
 void HeadlessActivate(int how, int minimized);  // how: 0 inactive, 1 active, 2 click

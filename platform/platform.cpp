@@ -100,6 +100,7 @@ struct InputModel {
     std::array<uint8_t, 3> buttons{};
     std::array<uint8_t, 256> keys{};
     InputResult forcedMouse = InputResult::Ok, forcedKeyboard = InputResult::Ok;
+    bool failObject = false, failMouse = false, failKeyboard = false;
     int acquireCount = 0;
 };
 InputModel g_in;
@@ -362,16 +363,17 @@ int PlatformShowCursor(int show) {
 
 // --- input devices -----------------------------------------------------------------------
 int PlatformInputCreate() {
+    if (g_in.failObject) return 0;
     g_in.created = true;
     return 1;
 }
 int PlatformMouseCreate() {
-    if (!g_in.created) return 0;
+    if (!g_in.created || g_in.failMouse) return 0;
     g_in.mouse = true;
     return 1;
 }
 int PlatformKeyboardCreate() {
-    if (!g_in.created) return 0;
+    if (!g_in.created || g_in.failKeyboard) return 0;
     g_in.keyboard = true;
     return 1;
 }
@@ -552,6 +554,11 @@ void HeadlessSetInputReadResult(InputResult mouse, InputResult keyboard) {
     g_in.forcedKeyboard = keyboard;
 }
 int HeadlessAcquireCount() { return g_in.acquireCount; }
+void HeadlessSetInputCreateFails(int object, int mouse, int keyboard) {
+    g_in.failObject = object != 0;
+    g_in.failMouse = mouse != 0;
+    g_in.failKeyboard = keyboard != 0;
+}
 
 void HeadlessActivate(int how, int minimized) {
     if (how == 0) {

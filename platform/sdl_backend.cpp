@@ -288,7 +288,12 @@ void SdlPump() {
                     length = e.editExt.length;
                     SDL_free(e.editExt.text);
                 }
-                if (text.empty()) break;
+                if (text.empty()) {
+                    // The composition was cancelled: it ends with no result.
+                    if (g_composing) HeadlessImeResult(std::string());
+                    g_composing = false;
+                    break;
+                }
                 if (!g_composing) {
                     HeadlessImeStart();
                     g_composing = true;

@@ -23,6 +23,8 @@ std::atomic<int32_t> DrawFps{0};
 std::atomic<int32_t> DrawFpsPeriodStart{0};
 FrameLimiter RenderLimiter;
 FrameLimiter LogicLimiter;
+bool DrawThreadInline = false;
+int (*DrawThreadRenderer)() = RenderFrame;
 
 namespace {
 
@@ -67,8 +69,29 @@ void ReleaseFrameLock() {
     if (g_frameLock) g_frameLock->release();
 }
 
+void ResetDrawState() {
+    DrawThreadRunning = 0;
+    WriteIndex = 0;
+    DrawIndex = 1;
+    FrameReady = 0;
+    DrawBusy = 0;
+    DrawHoldOff = 0;
+    DrawFrameCount = 0;
+    DrawFps = 0;
+    DrawFpsPeriodStart = 0;
+    g_framesAtPeriodEnd = 0;
+    g_exclusionDepth = 0;
+    for (FrameLimiter* l : {&RenderLimiter, &LogicLimiter}) {
+        l->mode = 0;
+        l->periodMs = 0.0;
+        l->frameCount = 0;
+        l->startTime = 0;
+    }
+}
+
 void StartDrawThread() {
     DrawThreadRunning = 1;
+    if (DrawThreadInline) return;
     if (!g_drawThread.joinable()) g_drawThread = std::thread([] { DrawThreadProc(); });
 }
 
@@ -91,7 +114,7 @@ void DrawThreadTurn() {
     DrawBusy = 1;
     FrameReady = 0;
     ReleaseFrameLock();
-    RenderFrame();
+    DrawThreadRenderer();
     int32_t count = DrawFrameCount.fetch_add(1) + 1;
     int32_t now = ClockMs();
     if (now - DrawFpsPeriodStart.load() > 1000) {

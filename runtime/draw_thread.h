@@ -31,6 +31,15 @@ int TryTakeFrameLock();
 void TakeFrameLock();  // try, sleep 1 ms, try again
 void ReleaseFrameLock();
 
+// Test and driver seams: with DrawThreadInline set, StartDrawThread starts no
+// thread and the caller runs DrawThreadTurn itself (one deterministic thread);
+// DrawThreadRenderer replaces the frame renderer the draw thread calls.
+extern bool DrawThreadInline;
+extern int (*DrawThreadRenderer)();
+
+// Zeroes the hand-over flags, counters and measurement (a fresh start).
+void ResetDrawState();
+
 void StartDrawThread();
 void StopDrawThread();
 int DrawThreadProc();

@@ -308,6 +308,18 @@ int MessageLoopTurn() {
     return 1;
 }
 
+int DispatchPendingEvents() {
+    PlatformEvent ev;
+    while (PlatformPeekEvent(&ev)) {
+        if (ev.type == EventType::Quit) {
+            g_quitCode = ev.value;
+            return 0;
+        }
+        WndProc(ev);
+    }
+    return 1;
+}
+
 int WinMainShutdown() {
     ReleaseAll();
     PlatformReleaseSingleInstance();

@@ -34,6 +34,9 @@ int WinMain(int showCommand = 1);
 int WinMainStartUp(int showCommand);
 // One turn of the message loop; returns 0 once the quit message was taken.
 int MessageLoopTurn();
+// Dispatches every waiting event without running a frame; returns 0 once the
+// quit message was taken.
+int DispatchPendingEvents();
 int WinMainShutdown();
 int QuitCode();
 

@@ -1,0 +1,196 @@
+// Frame pacing, the draw-rate measurement and the hand-over, on a fake clock
+// with the draw thread's turns run by the test.
+#include "runtime/device.h"
+#include "runtime/draw_thread.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/headless.h"
+#include "tests/support/headless_env.h"
+
+namespace {
+
+class DrawThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatformInit(PlatformBackend::Headless);
+        InstallFakeClock(0);
+        ResetDrawState();
+        CreateDrawSemaphore();
+        DrawThreadRenderer = [] {
+            ++rendered;
+            return 1;
+        };
+        rendered = 0;
+    }
+    void TearDown() override {
+        DrawThreadRenderer = RenderFrame;
+        DestroyDrawSemaphore();
+        RemoveFakeClock();
+        PlatformShutdown();
+    }
+    static inline int rendered = 0;
+};
+
+TEST(FrameTime, MillisecondsPerFrame) {
+    const std::pair<int, int> cases[] = {{0, 16}, {60, 16}, {40, 25}, {33, 30}, {7, 142},
+                                         {1, 1000}, {1001, 1}, {5000, 1}, {-3, 16}};
+    for (auto [fps, ms] : cases) EXPECT_EQ(GetFrameTimeMs(fps), ms) << fps;
+    EXPECT_EQ(500 / GetFrameTimeMs(33), 16);  // a 500 ms animation at 33 fps
+}
+
+TEST(FrameTime, Lerp) {
+    EXPECT_DOUBLE_EQ(Lerp(599.5, 0, 1, 4), 449.625);
+    EXPECT_DOUBLE_EQ(Lerp(0, 10, 3, 3), 10);
+    EXPECT_DOUBLE_EQ(Lerp(3, 7, 0, 0), 7);  // no steps: the end value
+}
+
+TEST_F(DrawThreadTest, RefreshRateNearest60First800x600Wins) {
+    struct Case {
+        std::vector<DisplayMode> modes;
+        int expect;
+    };
+    const Case cases[] = {
+        {{{800, 600, 56}, {800, 600, 60}, {800, 600, 72}}, 60},
+        {{{800, 600, 56}, {800, 600, 64}}, 56},
+        {{{640, 480, 60}, {1024, 768, 60}}, 0},
+        {{{1024, 768, 60}, {800, 600, 75}}, 75},
+    };
+    for (const Case& c : cases) {
+        HeadlessSetDisplayModes(c.modes, 60);
+        EXPECT_EQ(GetRefreshRate(), c.expect);
+    }
+}
+
+TEST_F(DrawThreadTest, LimiterModes) {
+    // Mode 1 and mode 2 with no period return at once.
+    RenderLimiter.mode = 1;
+    RenderLimiter.periodMs = 1000.0 / 60;
+    WaitRenderFrame();
+    RenderLimiter.mode = 2;
+    RenderLimiter.periodMs = 0;
+    WaitRenderFrame();
+    EXPECT_EQ(FakeSleptMs(), 0u);
+
+    // Paced: at least one 25 ms sleep, then 25 ms at a time until the target.
+    LogicLimiter.mode = 2;
+    LogicLimiter.periodMs = 1000.0 / 60;
+    LogicLimiter.startTime = 0;
+    LogicLimiter.frameCount = 0;
+    WaitLogicFrame();
+    EXPECT_EQ(FakeSleptMs(), 25u);
+    EXPECT_EQ(LogicLimiter.frameCount, 1);
+    LogicLimiter.frameCount = 10;  // target 166.7 ms after the start
+    WaitLogicFrame();
+    EXPECT_EQ(FakeNow(), 175u);
+    // A start time in the future leaves after one sleep.
+    LogicLimiter.startTime = 10000;
+    uint32_t before = FakeSleptMs();
+    WaitLogicFrame();
+    EXPECT_EQ(FakeSleptMs() - before, 25u);
+}
+
+TEST_F(DrawThreadTest, StartUpAndModeChangeTable) {
+    HeadlessSetDisplayModes({{800, 600, 72}}, 60);
+    SetLimitersAtStartUp(1, 60);
+    EXPECT_EQ(RenderLimiter.mode, 2);
+    EXPECT_DOUBLE_EQ(RenderLimiter.periodMs, 1000.0 / 60);
+    SetLimitersAtStartUp(0, 60);  // full screen on a 60 Hz desktop: the retrace paces
+    EXPECT_EQ(RenderLimiter.mode, 1);
+    EXPECT_EQ(LogicLimiter.mode, 1);
+    SetLimitersAfterModeChange(1);
+    EXPECT_EQ(LogicLimiter.mode, 2);
+    SetLimitersAfterModeChange(0);  // stays timer-paced after the first change
+    EXPECT_EQ(LogicLimiter.mode, 2);
+    EXPECT_DOUBLE_EQ(LogicLimiter.periodMs, 1000.0 / 60);
+    HeadlessSetDisplayModes({{800, 600, 56}}, 56);
+    SetLimitersAtStartUp(0, 56);  // below 60 Hz: not paced
+    EXPECT_EQ(LogicLimiter.mode, 2);
+    EXPECT_DOUBLE_EQ(LogicLimiter.periodMs, 0.0);
+}
+
+TEST_F(DrawThreadTest, DrawRateCountsFramesOfAPeriodOverOneSecond) {
+    DrawFpsPeriodStart = 0;
+    // Each drawn frame takes 10 ms of the renderer plus the turn's 1 ms sleep.
+    DrawThreadRenderer = [] {
+        FakeAdvance(9);
+        ++rendered;
+        return 1;
+    };
+    int turns = 0;
+    while (DrawFps == 0 && turns < 1000) {
+        FrameReady = 1;
+        DrawThreadTurn();
+        ++turns;
+    }
+    // Ten ms a frame: the period ends on the first frame past 1000 ms (101 frames).
+    EXPECT_EQ(DrawFps, 101);
+    EXPECT_EQ(DrawFrameCount, 101);
+    EXPECT_EQ(DrawBusy, 0);
+    // The second period counts only its own frames.
+    int32_t first = DrawFrameCount;
+    while (DrawFrameCount < first + 200) {
+        FrameReady = 1;
+        DrawThreadTurn();
+    }
+    EXPECT_EQ(DrawFps, 101);
+}
+
+TEST_F(DrawThreadTest, NothingIsDrawnWithoutAReadyFrameOrWhileHeldOff) {
+    DrawThreadTurn();
+    EXPECT_EQ(rendered, 0);
+    FrameReady = 1;
+    BeginDrawExclusion();
+    BeginDrawExclusion();  // nested: only the outer end releases
+    DrawThreadTurn();
+    EndDrawExclusion();
+    DrawThreadTurn();
+    EXPECT_EQ(rendered, 0);
+    EndDrawExclusion();
+    DrawThreadTurn();
+    EXPECT_EQ(rendered, 1);
+    EXPECT_EQ(FrameReady, 0);
+}
+
+TEST_F(DrawThreadTest, SwapFlipsSidesAndMarksReadyAfterTheFlip) {
+    ASSERT_EQ(WriteIndex, 0);
+    ASSERT_EQ(DrawIndex, 1);
+    SwapFrame();
+    EXPECT_EQ(WriteIndex, 1);
+    EXPECT_EQ(DrawIndex, 0);
+    EXPECT_EQ(FrameReady, 1);
+    // While a frame is drawn the swap waits, polling with 1 ms sleeps, and
+    // neither flips nor marks anything until the draw is over.
+    FrameReady = 0;
+    DrawBusy = 1;
+    int sleeps = 0;
+    SetFakeSleepHook([&](uint32_t ms) {
+        EXPECT_EQ(ms, 1u);
+        EXPECT_EQ(WriteIndex, 1);
+        EXPECT_EQ(FrameReady, 0);
+        if (++sleeps == 3) DrawBusy = 0;
+    });
+    SwapFrame();
+    SetFakeSleepHook(nullptr);
+    EXPECT_EQ(sleeps, 3);
+    EXPECT_EQ(WriteIndex, 0);
+    EXPECT_EQ(DrawIndex, 1);
+    EXPECT_EQ(FrameReady, 1);
+}
+
+TEST_F(DrawThreadTest, ExclusionWaitsForTheFrameBeingDrawn) {
+    DrawBusy = 1;
+    int sleeps = 0;
+    SetFakeSleepHook([&](uint32_t) {
+        EXPECT_EQ(DrawHoldOff, 0);
+        if (++sleeps == 5) DrawBusy = 0;
+    });
+    BeginDrawExclusion();
+    SetFakeSleepHook(nullptr);
+    EXPECT_EQ(sleeps, 5);
+    EXPECT_EQ(DrawHoldOff, 1);
+    EndDrawExclusion();
+    EXPECT_EQ(DrawHoldOff, 0);
+}
+
+}  // namespace
