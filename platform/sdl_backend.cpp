@@ -148,6 +148,8 @@ int SdlCreateWindow(const std::string& titleUtf8, WindowStyle style, int clientX
     SDL_RenderSetLogicalSize(g_renderer, kScreenW, kScreenH);
     g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW,
                                   kScreenH);
+    // The frame is XRGB: its top byte is not an alpha and must not blend.
+    if (g_texture) SDL_SetTextureBlendMode(g_texture, SDL_BLENDMODE_NONE);
     {
         std::lock_guard<std::mutex> guard(g_pendingLock);
         g_pending.assign(static_cast<size_t>(kScreenW * kScreenH), 0);

@@ -1,23 +1,55 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the plain build (with the real-window test under
-# Xvfb), the ASan+UBSan build, and the threaded tests again under TSan.
-set -euo pipefail
+# Xvfb), the ASan+UBSan build, the threaded tests again under TSan, and a
+# bounded fuzzing run of the script interpreter.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-build() {  # dir, extra cmake args...
+configure() {  # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null || exit 1
 }
-build build
-build build-asan -DQV_SANITIZE=address -DQV_BENCH=OFF
-build build-tsan -DQV_SANITIZE=thread -DQV_BENCH=OFF
-status=0
-echo "== tests (plain build, window test included)"
-ctest --test-dir build -j "$jobs" --output-on-failure || status=1
-echo "== tests (address and undefined-behaviour sanitizers)"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure -LE window || status=1
-echo "== threaded tests (thread sanitizer)"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-failure -L threads || status=1
-exit $status
+configure build
+configure build-asan -DQV_SANITIZE=address -DQV_BENCH=OFF
+configure build-tsan -DQV_SANITIZE=thread -DQV_BENCH=OFF
+for dir in build build-asan build-tsan; do
+  cmake --build "$dir" -j "$jobs" || exit 1
+done
+
+passed=0
+failed=0
+stage() {  # name, command...
+  local name=$1; shift
+  echo "== $name"
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "== $name: FAILED"; fi
+}
+
+stage "tests (plain build, window test included)" \
+  ctest --test-dir build -j "$jobs" --output-on-failure
+stage "tests (address and undefined-behaviour sanitizers)" \
+  env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure -LE window
+stage "threaded tests (thread sanitizer)" \
+  env TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-failure -L threads
+
+fuzz() {
+  CC=clang CXX=clang++ configure build-fuzz -DQV_FUZZ=ON -DQV_SANITIZE=address -DQV_BENCH=OFF
+  cmake --build build-fuzz -j "$jobs" --target fuzz_interpreter || return 1
+  local corpus rc=0
+  corpus=$(mktemp -d)
+  for src in tests/tools/scripts/*.txt; do
+    build/scrasm "$src" -o "$corpus/$(basename "$src" .txt).bin" || rc=1
+  done
+  (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_interpreter" -max_total_time=60 -max_len=4096 "$corpus" \
+      >fuzz.log 2>&1) || { tail -n 40 "$corpus/fuzz.log"; rc=1; }
+  rm -rf "$corpus"
+  return $rc
+}
+if command -v clang++ >/dev/null 2>&1; then
+  stage "interpreter fuzzing (libFuzzer, bounded)" fuzz
+else
+  echo "clang++ not found: fuzzing skipped"
+fi
+
+echo "test stages: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -44,6 +44,12 @@ count=$(xdotool search --name "^$title\$" 2>/dev/null | wc -l)
 [ "$count" -eq 1 ] || fail "$count windows with the title"
 sleep 1
 kill -0 $game_pid 2>/dev/null || fail "the game stopped on its own"
+# One pixel of the shown frame: the game's composed picture, which is the
+# cleared black frame until the game draws something of its own.
+if command -v import >/dev/null 2>&1; then
+  pixel=$(import -window "$win" -crop 1x1+400+300 +repage -depth 8 txt:- 2>/dev/null | awk 'NR==2 {print $3}')
+  [ -z "$pixel" ] || [ "$pixel" = "#000000" ] || fail "pixel (400, 300) shows $pixel, not the frame's black"
+fi
 if [ -x "$build/window-probe" ]; then "$build/window-probe" "$win" || fail "probe of the shown frame failed"; fi
 
 # A second copy: its message box appears, OK closes it, it exits with -1.

@@ -1,0 +1,583 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "scenario/game_state.h"
+#include "scenario/interpreter.h"
+#include "scenario/opcodes.h"
+#include "screens/save_data.h"
+#include "screens/sys_data.h"
+#include "tests/support/script_fixture.h"
+#include "tools/kit/script_asm.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class FlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatformInit(PlatformBackend::Headless);
+        InstallFakeClock();
+        InstallRecorders();
+        ScenarioInit();
+    }
+    void TearDown() override {
+        RemoveRecorders();
+        RemoveFakeClock();
+        ScenarioInit();
+        SettingsBlock.effectsOn = 0;
+        GameState = 0;
+    }
+};
+
+// Instructions assembled from source, without the file header.
+Bytes Code(const std::string& source) {
+    Bytes out;
+    std::string error;
+    EXPECT_TRUE(AssembleScript(source, "", &out, &error)) << error;
+    return Bytes(out.begin() + kScriptHeaderSize, out.end());
+}
+
+void Put32(Bytes* b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b->push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// An opcode with one text operand written as is (the assembler would refuse
+// some of the texts the tests need).
+Bytes TextOp(int op, const std::string& text, int width, int padBytes = 0) {
+    Bytes b{static_cast<uint8_t>(op)};
+    for (int i = 0; i < width; ++i) b.push_back(i < static_cast<int>(text.size()) ? text[i] : 0);
+    b.insert(b.end(), static_cast<size_t>(padBytes), 0);
+    return b;
+}
+
+Bytes ShortOp(int op, int16_t a) {
+    return {static_cast<uint8_t>(op), static_cast<uint8_t>(a & 0xFF), static_cast<uint8_t>((a >> 8) & 0xFF)};
+}
+
+struct Clause {
+    std::string condition;
+    Bytes body;
+    int64_t lengthAdjust = 0;  // added to the clause's length field
+};
+
+// A conditional block built byte by byte.
+Bytes IfBlock(const std::vector<Clause>& clauses, int64_t totalAdjust = 0) {
+    Bytes inner;
+    for (const Clause& c : clauses) {
+        for (int i = 0; i < 32; ++i) inner.push_back(i < static_cast<int>(c.condition.size()) ? c.condition[i] : 0);
+        inner.push_back(0);
+        Put32(&inner, static_cast<uint32_t>(4 + c.body.size() + c.lengthAdjust));
+        inner.insert(inner.end(), c.body.begin(), c.body.end());
+    }
+    Bytes b{OpIf};
+    Put32(&b, static_cast<uint32_t>(4 + inner.size() + totalAdjust));
+    b.insert(b.end(), inner.begin(), inner.end());
+    return b;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+void LoadCode(const Bytes& code) {
+    Bytes file(kScriptHeaderSize, 0);
+    file.insert(file.end(), code.begin(), code.end());
+    SetScriptBytes(file.data(), file.size());
+}
+
+const Bytes kSetMarker = ShortOp(OpFlagSet, 200);
+
+// --- the conditional block -------------------------------------------------------
+
+struct ConditionCase {
+    const char* condition;
+    std::function<void()> setup;
+    bool expected;
+};
+
+TEST_F(FlowTest, ConditionTable) {
+    auto var = [](int n, int v) { return [=] { ScenarioState.vars[n] = v; }; };
+    auto flag = [](int n, int on) { return [=] { SetScriptFlag(n, on); }; };
+    auto choice = [](int n) { return [=] { ScenarioState.choiceResult = n; }; };
+    const ConditionCase cases[] = {
+        {"$V5==3", var(5, 3), true},
+        {"$V5==3", var(5, 4), false},
+        {"$V5<3", var(5, 2), true},
+        {"$V5<3", var(5, 3), false},
+        {"$V5<=3", var(5, 3), true},
+        {"$V5>3", var(5, 3), false},
+        {"$V5>=-1", var(5, -1), true},
+        {"$V120>=7", var(120, 7), true},
+        {"$V120>=7", [] { ScenarioState.vars[120] = 6; ScenarioState.vars[12] = 100; }, false},
+        {"$V99==1", var(99, 1), true},
+        {"$F7==0", flag(7, 0), true},
+        {"$F7==0", flag(7, 1), false},
+        {"$F7<1", flag(7, 1), true},  // the operator is read but not used
+        {"$F7>0", flag(7, 0), true},
+        {"_SEL=0=2", choice(2), true},
+        {"_SEL=0=2", choice(3), false},
+        {"_SEL=2", choice(2), false},  // no second "="
+        {"Else", [] {}, true},
+        {"$V5=3", var(5, 3), false},   // not an operator
+        {"$V", [] {}, false},
+        {"$V300==0", [] {}, true},     // outside 0-255: reads as 0
+        {"Elsewhere", [] {}, false},
+        {"", [] {}, false},
+    };
+    for (const ConditionCase& c : cases) {
+        SCOPED_TRACE(c.condition);
+        ScenarioInit();
+        c.setup();
+        LoadCode(Cat({IfBlock({{c.condition, kSetMarker}}), ShortOp(OpFlagSet, 201)}));
+        ScriptMain();
+        EXPECT_EQ(ScriptFlag(200), c.expected ? 1 : 0);
+        EXPECT_EQ(ScenarioState.opcode, OpIf);
+        EXPECT_EQ(ScenarioState.ifClause, -1);
+        ScriptMain();
+        EXPECT_EQ(ScriptFlag(201), 1);  // execution goes on after the block
+    }
+}
+
+TEST_F(FlowTest, FirstTrueClauseRunsAndAnUnknownTextEndsTheBlock) {
+    ScenarioState.vars[1] = 1;
+    LoadCode(Cat({IfBlock({{"$V1==0", ShortOp(OpFlagSet, 10)},
+                           {"$V1==1", ShortOp(OpFlagSet, 11)},
+                           {"Else", ShortOp(OpFlagSet, 12)}}),
+                  IfBlock({{"nonsense", ShortOp(OpFlagSet, 13)}, {"Else", ShortOp(OpFlagSet, 14)}})}));
+    RunFrames(2);
+    EXPECT_EQ(ScriptFlag(10), 0);
+    EXPECT_EQ(ScriptFlag(11), 1);
+    EXPECT_EQ(ScriptFlag(12), 0);
+    EXPECT_EQ(ScriptFlag(13), 0);
+    EXPECT_EQ(ScriptFlag(14), 0);
+    EXPECT_EQ(ScenarioState.pc, ScriptLength);
+}
+
+TEST_F(FlowTest, EightFalseClausesRunNothingAndANinthIsNeverRead) {
+    std::vector<Clause> clauses;
+    for (int k = 0; k < 8; ++k) clauses.push_back({"$V1==9", ShortOp(OpFlagSet, static_cast<int16_t>(k))});
+    clauses.push_back({"Else", ShortOp(OpFlagSet, 50)});
+    LoadCode(Cat({IfBlock(clauses), ShortOp(OpFlagSet, 60)}));
+    ScriptMain();
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(ScriptFlag(k), 0);
+    EXPECT_EQ(ScriptFlag(50), 0);
+    EXPECT_EQ(ScenarioState.conditions[7][0], '$');
+    ScriptMain();
+    EXPECT_EQ(ScriptFlag(60), 1);
+}
+
+TEST_F(FlowTest, BodyRunsWhollyInOneFrame) {
+    LoadTestScript(
+        "If cond=\"Else\"\n"
+        "  FlagSet flag=1\n"
+        "  VarExpr text=\"V2=5\"\n"
+        "  If cond=\"$V2==5\"\n"
+        "    FlagSet flag=3\n"
+        "  EndIf\n"
+        "  FlagSet flag=4\n"
+        "EndIf\n"
+        "FlagSet flag=5\n");
+    ScriptMain();
+    EXPECT_EQ(ScriptFlag(1), 1);
+    EXPECT_EQ(ScenarioState.vars[2], 5);
+    EXPECT_EQ(ScriptFlag(3), 1);
+    EXPECT_EQ(ScriptFlag(4), 1);
+    EXPECT_EQ(ScriptFlag(5), 0);
+    ScriptMain();
+    EXPECT_EQ(ScriptFlag(5), 1);
+}
+
+TEST_F(FlowTest, NestedGotoLeavesEveryBlock) {
+    LoadTestScript(
+        "If cond=\"Else\"\n"
+        "  If cond=\"Else\"\n"
+        "    Goto label=\"target\"\n"
+        "    FlagSet flag=1\n"
+        "  EndIf\n"
+        "  FlagSet flag=2\n"
+        "EndIf\n"
+        "FlagSet flag=3\n"
+        "Label name=\"target\"\n"
+        "FlagSet flag=4\n");
+    ScriptMain();
+    EXPECT_EQ(ScenarioState.opcode, OpLabel);
+    ScriptMain();
+    EXPECT_EQ(ScriptFlag(1), 0);
+    EXPECT_EQ(ScriptFlag(2), 0);
+    EXPECT_EQ(ScriptFlag(3), 0);
+    EXPECT_EQ(ScriptFlag(4), 1);
+}
+
+TEST_F(FlowTest, NestedLoadScriptLeavesEveryBlock) {
+    LoadTestScript(
+        "VarExpr text=\"V9=2010\"\n"
+        "If cond=\"Else\"\n"
+        "  If cond=\"Else\"\n"
+        "    LoadScript script=\"$V9\"\n"
+        "    FlagSet flag=1\n"
+        "  EndIf\n"
+        "  FlagSet flag=2\n"
+        "EndIf\n");
+    RunFrames(2);
+    ASSERT_EQ(Recorded.loads.size(), 1u);
+    EXPECT_EQ(Recorded.loads[0], "SCRIPT/sc2010.bin");
+    EXPECT_STREQ(ScenarioState.scriptName, "SCRIPT/sc2010.bin");
+    EXPECT_EQ(ScenarioState.pc, kScriptHeaderSize);
+    EXPECT_EQ(ScenarioState.opcode, OpLoadScript);
+    EXPECT_EQ(ScriptFlag(1), 0);
+    EXPECT_EQ(ScriptFlag(2), 0);
+}
+
+TEST_F(FlowTest, LabelInsideABlockIsNotFound) {
+    Bytes label = TextOp(OpLabel, "inner", 32, 1);
+    LoadCode(Cat({TextOp(OpGoto, ":inner", 32, 1), ShortOp(OpFlagSet, 1),
+                  IfBlock({{"$V1==5", Cat({label, ShortOp(OpFlagSet, 2)})}}), ShortOp(OpFlagSet, 3)}));
+    ScriptMain();
+    EXPECT_EQ(ScenarioState.pc, kScriptHeaderSize + 34);  // a goto that found nothing
+    RunFrames(3);
+    EXPECT_EQ(ScriptFlag(1), 1);
+    EXPECT_EQ(ScriptFlag(2), 0);
+    EXPECT_EQ(ScriptFlag(3), 1);
+}
+
+TEST_F(FlowTest, FirstLabelFromTheStartWins) {
+    LoadCode(Cat({ShortOp(OpFlagSet, 9), TextOp(OpLabel, "a", 32, 1), ShortOp(OpFlagSet, 1),
+                  TextOp(OpGoto, ":a", 32, 1), TextOp(OpLabel, "a", 32, 1), ShortOp(OpFlagSet, 2)}));
+    RunFrames(4);  // flag 9, label, flag 1, goto
+    EXPECT_EQ(ScenarioState.pc, kScriptHeaderSize + 3 + 34);
+}
+
+TEST_F(FlowTest, GotoWithoutItsLabelInsideABodyLetsTheBodyGoOn) {
+    LoadCode(Cat({IfBlock({{"Else", Cat({TextOp(OpGoto, ":none", 32, 1), ShortOp(OpFlagSet, 1)})}}),
+                  ShortOp(OpFlagSet, 2)}));
+    ScriptMain();
+    EXPECT_EQ(ScriptFlag(1), 1);
+    EXPECT_EQ(ScenarioState.opcode, OpIf);
+    ScriptMain();
+    EXPECT_EQ(ScriptFlag(2), 1);
+}
+
+TEST_F(FlowTest, GotoScanStopsAtTheScriptEnd) {
+    // A block whose total runs far past the end, then a label cut off at the end.
+    Bytes code = Cat({TextOp(OpGoto, ":x", 32, 1), IfBlock({{"Else", {}}}, 0x7FFFFFF0), Bytes{OpLabel, 'x'}});
+    LoadCode(code);
+    ScriptMain();
+    EXPECT_EQ(ScenarioState.pc, kScriptHeaderSize + 34);
+    Bytes cut = Cat({TextOp(OpGoto, ":x", 32, 1), Bytes{OpLabel, ':'}});
+    LoadCode(cut);
+    ScriptMain();
+    EXPECT_EQ(ScenarioState.pc, kScriptHeaderSize + 34);
+}
+
+TEST_F(FlowTest, BrokenLengthsGiveEmptyBodies) {
+    struct Case {
+        const char* what;
+        Bytes block;
+    };
+    const Case cases[] = {
+        {"clause length below 4", IfBlock({{"Else", kSetMarker, -5}})},
+        {"clause past its block", IfBlock({{"Else", kSetMarker, 100}})},
+        {"block past the script", IfBlock({{"Else", kSetMarker}}, 1000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScenarioInit();
+        LoadCode(c.block);
+        RunFrames(3);
+        EXPECT_EQ(ScriptFlag(200), 0);
+        EXPECT_LE(ScenarioState.pc, ScriptLength);
+    }
+}
+
+TEST_F(FlowTest, NestingPastTheBoundIsSkipped) {
+    Bytes inner = kSetMarker;
+    for (int level = 0; level < kMaxIfDepth + 4; ++level)
+        inner = Cat({ShortOp(OpFlagSet, static_cast<int16_t>(level)), IfBlock({{"Else", inner}})});
+    LoadCode(Cat({inner, ShortOp(OpFlagSet, 150)}));
+    ScriptMain();  // the outermost flag
+    ScriptMain();  // the nest
+    EXPECT_EQ(ScriptFlag(200), 0);
+    int set = 0;
+    for (int level = 0; level < kMaxIfDepth + 4; ++level) set += ScriptFlag(level);
+    EXPECT_EQ(set, kMaxIfDepth + 1);  // the outer flag and one in each block entered
+    ScriptMain();
+    EXPECT_EQ(ScriptFlag(150), 1);
+}
+
+// --- flags, variables, random ---------------------------------------------------
+
+TEST_F(FlowTest, VariableAndFlagTexts) {
+    struct Case {
+        int op;
+        const char* text;
+        int32_t v3, v100, f12;  // expected after; V3 starts at 10, F12 at 1
+    };
+    const Case cases[] = {
+        {OpVarExpr, "V100=5", 10, 5, 1},
+        {OpVarExpr, "V3+=2", 12, 0, 1},
+        {OpVarExpr, "V3+2", 12, 0, 1},
+        {OpVarExpr, "V3-1", 9, 0, 1},
+        {OpVarExpr, "V3-=1", 9, 0, 1},
+        {OpVarExpr, "V3=-4", -4, 0, 1},
+        {OpVarExpr, "xxV3=7", 7, 0, 1},
+        {OpVarExpr, "V3:7", 7, 0, 1},  // any other operator assigns
+        {OpVarExpr, "V300=1", 10, 0, 1},
+        {OpVarExpr, "V3", 10, 0, 1},
+        {OpVarExpr, "V=5", 10, 0, 1},
+        {OpVarExpr, "no variable", 10, 0, 1},
+        {OpFlagExpr, "F12=1", 10, 0, 1},
+        {OpFlagExpr, "F12=0", 10, 0, 0},
+        {OpFlagExpr, "F12=2", 10, 0, 0},
+        {OpFlagExpr, "F300=0", 10, 0, 1},
+        {OpFlagExpr, "F12", 10, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScenarioInit();
+        ScenarioState.vars[3] = 10;
+        SetScriptFlag(12, 1);
+        LoadCode(TextOp(c.op, c.text, 24));
+        ScriptMain();
+        EXPECT_EQ(ScenarioState.pc, kScriptHeaderSize + 25);
+        EXPECT_EQ(ScenarioState.vars[3], c.v3);
+        EXPECT_EQ(ScenarioState.vars[100], c.v100);
+        EXPECT_EQ(ScriptFlag(12), c.f12);
+        int others = 0;
+        for (int n = 0; n < 256; ++n) others += (n != 3 && n != 100) ? ScenarioState.vars[n] : 0;
+        EXPECT_EQ(others, 0);
+    }
+}
+
+TEST_F(FlowTest, VariableArithmeticWrapsAround) {
+    ScenarioState.vars[3] = INT32_MAX;
+    LoadCode(Cat({TextOp(OpVarExpr, "V3+=1", 24), TextOp(OpVarExpr, "V3-2", 24)}));
+    ScriptMain();
+    EXPECT_EQ(ScenarioState.vars[3], INT32_MIN);
+    ScriptMain();
+    EXPECT_EQ(ScenarioState.vars[3], INT32_MAX - 1);
+}
+
+TEST_F(FlowTest, FlagOpcodes) {
+    LoadCode(Cat({ShortOp(OpFlagSet, 255), ShortOp(OpFlagSet, 8), ShortOp(OpFlagToggle, 9), ShortOp(OpFlagToggle, 8),
+                  ShortOp(OpFlagSet, -1), ShortOp(OpFlagSet, 256), ShortOp(OpFlagClear, 255)}));
+    RunFrames(4);
+    EXPECT_EQ(ScriptFlag(255), 1);
+    EXPECT_EQ(ScriptFlag(9), 1);
+    EXPECT_EQ(ScriptFlag(8), 0);
+    EXPECT_EQ(ScenarioState.flags[31], 0x80);  // flag n is bit n mod 8 of byte n div 8
+    EXPECT_EQ(ScenarioState.flags[1], 0x02);
+    RunFrames(2);  // out of range: nothing written
+    uint8_t zeros[32] = {};
+    zeros[31] = 0x80;
+    zeros[1] = 0x02;
+    EXPECT_EQ(std::memcmp(ScenarioState.flags, zeros, 32), 0);
+    ScriptMain();
+    EXPECT_EQ(ScriptFlag(255), 0);
+}
+
+TEST_F(FlowTest, FlagRangeClear) {
+    struct Case {
+        int16_t first, end;
+        int lo, hi;  // the flags left clear: [lo, hi)
+    };
+    const Case cases[] = {{10, 20, 10, 20}, {20, 20, 0, 0}, {30, 20, 0, 0}, {-5, 3, 0, 3}, {250, 1000, 250, 256}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        ScenarioInit();
+        std::memset(ScenarioState.flags, 0xFF, sizeof(ScenarioState.flags));
+        LoadCode({OpFlagRangeClear, static_cast<uint8_t>(c.first & 0xFF), static_cast<uint8_t>((c.first >> 8) & 0xFF),
+                  static_cast<uint8_t>(c.end & 0xFF), static_cast<uint8_t>((c.end >> 8) & 0xFF)});
+        ScriptMain();
+        for (int n = 0; n < 256; ++n) EXPECT_EQ(ScriptFlag(n), (n >= c.lo && n < c.hi) ? 0 : 1) << n;
+    }
+}
+
+TEST_F(FlowTest, RandomFollowsTheSeededGenerator) {
+    LoadTestScript("Random low=3 high=10\nRandom low=3 high=10\nRandom low=3 high=10\nRandom low=3 high=10\n");
+    CrtSrand(777);
+    uint32_t state = 777;
+    auto reference = [&] {
+        for (;;) {
+            state = state * 214013u + 2531011u;
+            int32_t r = static_cast<int32_t>((state >> 16) & 0x7FFF) % 10;
+            if (r >= 3) return r;
+        }
+    };
+    for (int i = 0; i < 4; ++i) {
+        ScriptMain();
+        EXPECT_EQ(ScenarioState.randomResult, reference()) << i;
+    }
+}
+
+TEST_F(FlowTest, RandomWithBadBoundsLeavesTheResult) {
+    const int16_t bounds[][2] = {{0, 0}, {5, 5}, {6, 5}, {-3, -1}, {0, -5}, {32767, 32767}};
+    for (const auto& b : bounds) {
+        SCOPED_TRACE(b[0]);
+        ScenarioInit();
+        ScenarioState.randomResult = 1234;
+        LoadCode({OpRandom, static_cast<uint8_t>(b[0] & 0xFF), static_cast<uint8_t>((b[0] >> 8) & 0xFF),
+                  static_cast<uint8_t>(b[1] & 0xFF), static_cast<uint8_t>((b[1] >> 8) & 0xFF)});
+        ScriptMain();
+        EXPECT_EQ(ScenarioState.randomResult, 1234);
+        EXPECT_EQ(ScenarioState.pc, kScriptHeaderSize + 5);
+    }
+    // A narrow range at the top of the generator's span still ends.
+    LoadTestScript("Random low=32766 high=32767\nRandom low=-5 high=2\n");
+    ScriptMain();
+    EXPECT_EQ(ScenarioState.randomResult, 32766);
+    ScriptMain();
+    EXPECT_GE(ScenarioState.randomResult, 0);
+    EXPECT_LT(ScenarioState.randomResult, 2);
+}
+
+TEST_F(FlowTest, RankOfFiveVariables) {
+    struct Case {
+        int32_t v[5];
+        int32_t first, second;
+    };
+    const Case cases[] = {
+        {{4, 4, 4, 4, 4}, 1, 2}, {{5, 5, 1, 1, 1}, 1, 2},    {{1, 2, 3, 4, 5}, 5, 4},
+        {{1, 9, 9, 1, 1}, 2, 3}, {{3, 1, 1, 1, 7}, 5, 1},    {{-1, -2, -3, -4, -5}, 1, 2},
+        {{0, 0, 0, 0, 1}, 5, 1}, {{INT32_MIN, 0, 0, 0, 0}, 2, 3},
+    };
+    for (const Case& c : cases) {
+        LoadTestScript("RankVars");
+        for (int i = 0; i < 5; ++i) ScenarioState.vars[11 + i] = c.v[i];
+        ScriptMain();
+        EXPECT_EQ(ScenarioState.vars[7], c.first) << c.v[0] << c.v[1] << c.v[2] << c.v[3] << c.v[4];
+        EXPECT_EQ(ScenarioState.vars[8], c.second) << c.v[0] << c.v[1] << c.v[2] << c.v[3] << c.v[4];
+    }
+}
+
+// --- script numbers and loads ----------------------------------------------------
+
+TEST_F(FlowTest, ScriptNumberNamesTheScriptWithoutLoading) {
+    LoadTestScript("ScriptNo number=2010");
+    ScriptMain();
+    EXPECT_EQ(ScenarioState.scriptNo, 2010);
+    EXPECT_STREQ(ScenarioState.scriptName, "SCRIPT/sc2010.bin");
+    EXPECT_TRUE(Recorded.loads.empty());
+}
+
+TEST_F(FlowTest, LoadScriptOperands) {
+    struct Case {
+        const char* operand;
+        int32_t v9;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"1009", 0, "SCRIPT/sc1009.bin"},
+        {"$V9", 2010, "SCRIPT/sc2010.bin"},
+        {"$V9", -3, "SCRIPT/sc-3.bin"},
+        {"$V999", 2010, "SCRIPT/sc0.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operand);
+        ScenarioInit();
+        Recorded.loads.clear();
+        ScenarioState.vars[9] = c.v9;
+        LoadCode(TextOp(OpLoadScript, c.operand, 32));
+        ScriptMain();
+        ASSERT_EQ(Recorded.loads.size(), 1u);
+        EXPECT_EQ(Recorded.loads[0], c.name);
+        EXPECT_EQ(ScenarioState.pc, kScriptHeaderSize);
+    }
+    // A full 32-byte operand has no terminator of its own.
+    ScenarioInit();
+    Recorded.loads.clear();
+    LoadCode(Cat({TextOp(OpLoadScript, std::string(32, '7'), 32), Bytes{0x41, 0x41}}));
+    ScriptMain();
+    ASSERT_EQ(Recorded.loads.size(), 1u);
+    EXPECT_EQ(Recorded.loads[0], "SCRIPT/sc" + std::string(32, '7') + ".bin");
+}
+
+TEST_F(FlowTest, LoadedScriptRunsFromItsStart) {
+    // A stand-in load that puts another script into the buffer, as the real one does.
+    static Bytes next;
+    next = Code("FlagSet flag=77");
+    next.insert(next.begin(), kScriptHeaderSize, 0);
+    ScenarioCalls.loadScript = [](const char*) -> int32_t {
+        std::memset(ScriptBuffer, 0, sizeof(ScriptBuffer));
+        std::memcpy(ScriptBuffer, next.data(), next.size());
+        ScriptBufferLoaded(static_cast<int32_t>(next.size()));
+        return 1;
+    };
+    LoadTestScript("LoadScript script=\"5\"\nFlagSet flag=1");
+    RunFrames(2);
+    EXPECT_EQ(ScriptFlag(77), 1);
+    EXPECT_EQ(ScriptFlag(1), 0);
+}
+
+// --- leaving the story, saves, the staff roll --------------------------------------
+
+TEST_F(FlowTest, GameFlowOpcodesSetTheState) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"Opening", StateOpeningInit}, {"GameEnd", StateLogoInit}, {"GoOmake", StateOmakeInit}};
+    for (const auto& [source, state] : cases) {
+        SCOPED_TRACE(source);
+        GameState = StatePlay;
+        LoadTestScript(source);
+        ScriptMain();
+        EXPECT_EQ(GameState, state);
+    }
+}
+
+TEST_F(FlowTest, SavesGoThroughTheirEntryPoints) {
+    LoadTestScript("AutoSave\nSystemSave\n");
+    ScriptMain();
+    EXPECT_EQ(Recorded.gameSaves, 1);
+    EXPECT_EQ(Recorded.lastSaveThumbnail, 1);
+    EXPECT_EQ(Recorded.lastSaveKind, SaveKindAuto);
+    EXPECT_EQ(Recorded.lastSaveSlot, 0);
+    EXPECT_EQ(Recorded.lastSaveRecord, nullptr);
+    EXPECT_EQ(ScenarioState.opPc, kScriptHeaderSize);  // what the save records to run again
+    ScriptMain();
+    EXPECT_EQ(Recorded.systemSaves, 1);
+}
+
+TEST_F(FlowTest, StaffRollForcesEffectsButSavesThePlayersSetting) {
+    SettingsBlock.effectsOn = 0;
+    LoadTestScript("StaffRollStart\nStaffRollStart\nSystemSave\nAutoSave\nStaffRollEnd\nStaffRollEnd\n");
+    ScriptMain();
+    EXPECT_EQ(ScenarioState.messageMode, MsgStaffRoll);
+    EXPECT_EQ(SettingsBlock.effectsOn, 1u);
+    EXPECT_EQ(StaffRollTimer.legLength, 20000u);
+    EXPECT_EQ(StaffRollTimer.startTime, FakeNow());
+    EXPECT_EQ(StaffRollTimer.legToggle, 0u);
+    ScriptMain();  // a second start keeps the player's value
+    EXPECT_EQ(SavedEffectsOn, 0u);
+    ScriptMain();
+    EXPECT_EQ(Recorded.effectsOnAtSave, 0u);
+    EXPECT_EQ(SettingsBlock.effectsOn, 1u);
+    Recorded.effectsOnAtSave = 99;
+    ScriptMain();
+    EXPECT_EQ(Recorded.effectsOnAtSave, 0u);
+    EXPECT_EQ(PlayerEffectsOn(), 0u);
+    ScriptMain();
+    EXPECT_EQ(ScenarioState.messageMode, MsgNormal);
+    EXPECT_EQ(SettingsBlock.effectsOn, 0u);
+    SettingsBlock.effectsOn = 1;  // the player turns effects on afterwards
+    ScriptMain();                 // an end without a roll changes nothing
+    EXPECT_EQ(SettingsBlock.effectsOn, 1u);
+}
+
+TEST_F(FlowTest, NewGameDuringTheStaffRollGivesTheSettingBack) {
+    SettingsBlock.effectsOn = 0;
+    LoadTestScript("StaffRollStart");
+    ScriptMain();
+    EXPECT_EQ(SettingsBlock.effectsOn, 1u);
+    ScenarioInit();
+    EXPECT_EQ(SettingsBlock.effectsOn, 0u);
+    EXPECT_EQ(StaffRollRunning, 0);
+}
+
+}  // namespace

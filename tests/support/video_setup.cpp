@@ -1,0 +1,88 @@
+#include "tests/support/video_setup.h"
+
+#include <cstring>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "runtime/device.h"
+#include "runtime/draw_thread.h"
+#include "runtime/fade.h"
+#include "runtime/sprite.h"
+#include "runtime/texture.h"
+#include "runtime/window.h"
+
+void VideoSetUp() {
+    PlatformInit(PlatformBackend::Headless);
+    HeadlessReset();
+    DeviceResetForTests();
+    ReleaseAllTextures();
+    for (TextureSlotRecord& s : TextureSlots) std::memset(&s, 0, sizeof s);
+    FadeRelease();
+    ReleaseFrameBuffers();
+    DestroyDrawSemaphore();
+    CreateDrawSemaphore();
+    DrawBusy = 0;
+    DrawHoldOff = 0;
+    FrameReady = 0;
+    WriteIndex = 0;
+    DrawIndex = 1;
+    Windowed = 1;
+    WindowActive = 1;
+    DeviceRecoveryPending = 0;
+    D3DObject = D3DDevice = 0;
+    D3DInit();
+    // Frames in tests are not paced.
+    RenderLimiter.mode = 0;
+    LogicLimiter.mode = 0;
+    ClearAllCells();
+    SpriteInit();
+    FadeInit();
+    FadeReset();
+    ResetBuildSide(0);
+    ResetBuildSide(1);
+    HeadlessClearMessageBoxes();
+}
+
+void VideoTearDown() {
+    FadeRelease();
+    ReleaseAllTextures();
+    ReleaseFrameBuffers();
+    DeviceResetForTests();
+    D3DObject = D3DDevice = 0;
+    DestroyDrawSemaphore();
+}
+
+int VideoRenderBuilt() {
+    SwapFrame();
+    FrameReady = 0;
+    return RenderScene();
+}
+
+uint32_t BackPixel(int x, int y) {
+    int32_t pitch = 0;
+    const uint8_t* p = DeviceLockSurface(DeviceGetBackBuffer(), nullptr, &pitch);
+    if (!p) return 0xDEADBEEF;
+    uint32_t v;
+    std::memcpy(&v, p + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4, 4);
+    DeviceUnlockSurface(DeviceGetBackBuffer());
+    return v;
+}
+
+void FillTexture(TextureHandle t, const std::function<uint32_t(int, int)>& fn) {
+    int32_t w = 0, h = 0, pitch = 0;
+    DeviceTextureSize(t, &w, &h);
+    uint8_t* p = DeviceLockTexture(t, nullptr, &pitch);
+    if (!p) return;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t v = fn(x, y);
+            std::memcpy(p + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4, &v, 4);
+        }
+    DeviceUnlockTexture(t);
+}
+
+void FillSlot(int32_t slot, int32_t w, int32_t h, const std::function<uint32_t(int, int)>& fn) {
+    ReleaseTexture(slot);
+    CreateTextureSlot(slot, w, h);
+    FillTexture(Textures[slot], fn);
+}
