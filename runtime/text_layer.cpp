@@ -1,12 +1,346 @@
+// Text layers: every frame each active, visible layer is rasterised from the
+// glyph layer into the image of the side the main thread builds, and the draw
+// thread uploads the other side's image into the layer's texture.
 #include "runtime/text_layer.h"
 
-TextureHandle TextLayerTextures[kTextLayerCount];
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
-int TextFontInit() { return 1; }
-void ResetAllTextLayers() {}
-void ResetTextLayer(int32_t) {}
-void SetTextLayer(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const char*) {}
-void TextUpdateAll() {}
-void ReleaseTextResources() {}
-void UploadTextLayers() {}
-void StartTextLayerAlphaFade(int32_t, int32_t, int32_t) {}
+#include "platform/platform.h"
+#include "runtime/draw_thread.h"
+#include "runtime/sprite.h"
+
+TextLayer TextLayers[kTextLayerCount];
+TextureHandle TextLayerTextures[kTextLayerCount];
+TextureFormat TextTextureFormat = TextureFormat::A4R4G4B4;
+GlyphFont TextFonts[2];
+
+const uint16_t kGlyphLevelTexel[17] = {
+    0x0000, 0x1000, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000, 0x8000,
+    0x9000, 0xA000, 0xB000, 0xC000, 0xD000, 0xE000, 0xF000, 0xFFFF,
+};
+
+namespace {
+
+constexpr uint32_t kFirstGlyphBufferSize = 576;
+
+// What the draw thread last copied into each layer's texture.  A line that
+// has not changed is not copied again, so the device sees an untouched
+// texture and an idle frame costs nothing to compose.
+struct UploadedLine {
+    TextureHandle texture;
+    int32_t width, height;
+    uint16_t texels[kTextImageWidth * kTextImageHeight];
+};
+UploadedLine g_uploaded[kTextLayerCount];
+
+void ForgetUploads() {
+    for (UploadedLine& u : g_uploaded) u.texture = 0;
+}
+
+bool SameAsUploaded(const UploadedLine& u, TextureHandle t, const uint16_t* image, int32_t width, int32_t height) {
+    if (u.texture != t || u.width != width || u.height != height) return false;
+    for (int32_t y = 0; y < height; ++y)
+        if (std::memcmp(u.texels + y * kTextImageWidth, image + y * kTextImageWidth, static_cast<size_t>(width) * 2))
+            return false;
+    return true;
+}
+std::vector<uint8_t> GlyphBuffer;  // grows to the largest glyph, never shrinks
+
+const char kCaption[] = "TextFontInit";
+const char kTextureFailed[] = "\x83" "e\x83N\x83X\x83`\x83\x83\x8D\xEC\x90\xAC\x8E\xB8\x94s";  // テクスチャ作成失敗
+const char kNoFont[] =
+    "\x83t\x83H\x83\x93\x83g(IPAGothic)\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1";  // フォント(IPAGothic)が見つかりません
+
+uint32_t VertexColour(int32_t a, int32_t r, int32_t g, int32_t b) {
+    return static_cast<uint32_t>(a & 0xFF) << 24 | static_cast<uint32_t>(r & 0xFF) << 16 |
+           static_cast<uint32_t>(g & 0xFF) << 8 | static_cast<uint32_t>(b & 0xFF);
+}
+
+void CopyLayerText(TextLayer& l, const char* text) {
+    size_t n = text ? strnlen(text, kTextLayerTextBytes - 1) : 0;
+    if (n > 0) std::memmove(l.text, text, n);  // the typewriter may pass the layer's own text
+    std::memset(l.text + n, 0, kTextLayerTextBytes - n);
+}
+
+// Copies a glyph bitmap (rows of `pitch` bytes) with its top-left texel at
+// (left, top), dropping what falls outside the image.
+void PlaceGlyph(uint16_t* image, const uint8_t* bitmap, uint32_t pitch, const GlyphMetrics& m, int32_t left,
+                int32_t top) {
+    int32_t x0 = std::max(0, -left), x1 = std::min(m.blackBoxX, kTextImageWidth - left);
+    int32_t y0 = std::max(0, -top), y1 = std::min(m.blackBoxY, kTextImageHeight - top);
+    for (int32_t y = y0; y < y1; ++y) {
+        const uint8_t* src = bitmap + static_cast<size_t>(y) * pitch;
+        uint16_t* dst = image + static_cast<size_t>(top + y) * kTextImageWidth + left;
+        for (int32_t x = x0; x < x1; ++x) dst[x] = kGlyphLevelTexel[std::min<uint8_t>(src[x], 16)];
+    }
+}
+
+}  // namespace
+
+int TextFontInit() {
+    // Our device always takes A4R4G4B4 textures, so no format has to be
+    // probed and the "no mode" failure cannot arise.
+    TextTextureFormat = TextureFormat::A4R4G4B4;
+    GlyphBuffer.assign(kFirstGlyphBufferSize, 0);
+
+    int ok = 1;
+    for (GlyphFont& f : TextFonts) {
+        GlyphReleaseFont(f);
+        f = 0;
+    }
+    TextFonts[0] = GlyphCreateFont(24);
+    TextFonts[1] = GlyphCreateFont(12);
+    if (!TextFonts[0] || !TextFonts[1]) {
+        // Without a face every layer measures empty and draws nothing.
+        ShowMessageBox(kNoFont, kCaption);
+        ok = 0;
+    }
+
+    ForgetUploads();
+    for (TextureHandle& t : TextLayerTextures) {
+        if (t) DeviceReleaseTexture(t);
+        t = DeviceCreateTexture(kTextImageWidth, kTextImageHeight, TextTextureFormat);
+        if (!t) {
+            ShowMessageBox(kTextureFailed, kCaption);
+            return 0;
+        }
+    }
+    return ok;
+}
+
+void ResetAllTextLayers() {
+    for (int32_t i = 0; i < kTextLayerCount; ++i) ResetTextLayer(i);
+}
+
+void ResetTextLayer(int32_t layer) {
+    if (layer < 0 || layer >= kTextLayerCount) return;
+    TextLayer& l = TextLayers[layer];
+    // The images, extents and rendered marks are left alone: the draw thread
+    // may be reading the drawn side, and the write side is cleared by every
+    // rasterisation.
+    l.active = 0;
+    l.visible = 0;
+    l.drawSlot = 0;
+    l.x = l.y = 0;
+    l.fontSize = 0;
+    l.mode = 0;
+    l.scaleX = l.scaleY = 1.0;
+    l.alpha = 255;
+    l.red = l.green = l.blue = 0;
+    std::memset(l.text, 0, sizeof l.text);
+    l.alphaFadeActive = 0;
+    l.alphaFadeCount = 0;
+    l.alphaFadeFrames = 0;
+    l.alphaFadeTarget = 255;
+    l.alphaFadeStart = 0;
+    for (int16_t& c : l.cornerAlpha) c = 255;
+    l.textureIndex = 0;
+}
+
+void SetTextLayerEx(int32_t layer, int32_t drawSlot, int32_t fontSize, int32_t mode, int32_t x, int32_t y,
+                    double scaleX, double scaleY, int32_t alpha, int32_t red, int32_t green, int32_t blue,
+                    const char* text) {
+    if (layer < 0 || layer >= kTextLayerCount) return;
+    TextLayer& l = TextLayers[layer];
+    CopyLayerText(l, text);
+    l.active = 1;
+    l.visible = 1;
+    l.drawSlot = drawSlot;
+    l.x = static_cast<int16_t>(x);
+    l.y = static_cast<int16_t>(y);
+    l.fontSize = static_cast<int16_t>(fontSize);
+    l.alpha = static_cast<int16_t>(alpha);
+    l.red = static_cast<int16_t>(red);
+    l.green = static_cast<int16_t>(green);
+    l.blue = static_cast<int16_t>(blue);
+    l.mode = mode;
+    l.scaleX = scaleX;
+    l.scaleY = scaleY;
+    l.textureIndex = layer;
+}
+
+void SetTextLayer(int32_t layer, int32_t drawSlot, int32_t fontSize, int32_t x, int32_t y, int32_t alpha,
+                  int32_t red, int32_t green, int32_t blue, const char* text) {
+    SetTextLayerEx(layer, drawSlot, fontSize, 0, x, y, 1.0, 1.0, alpha, red, green, blue, text);
+}
+
+void StartTextLayerAlphaFade(int32_t layer, int32_t frames, int32_t target) {
+    if (layer < 0 || layer >= kTextLayerCount) return;
+    TextLayer& l = TextLayers[layer];
+    l.alphaFadeActive = 1;
+    l.alphaFadeCount = 0;
+    l.alphaFadeFrames = frames;
+    l.alphaFadeStart = l.alpha;
+    l.alphaFadeTarget = static_cast<int16_t>(target);
+}
+
+void TextUpdateAll() {
+    int32_t w = WriteIndex.load();
+    for (int32_t i = 0; i < kTextLayerCount; ++i) {
+        if (TextLayers[i].active && TextLayers[i].visible)
+            RenderTextLayer(i);
+        else
+            TextLayers[i].rendered[w] = 0;
+    }
+}
+
+uint32_t GetGlyphBitmap(GlyphFont font, uint32_t code, GlyphMetrics* metrics) {
+    uint32_t size = GlyphOutline(font, code, metrics, nullptr, 0);
+    if (size == kGlyphError || size == 0) return size;
+    if (GlyphBuffer.size() < size) GlyphBuffer.resize(size);
+    return GlyphOutline(font, code, metrics, GlyphBuffer.data(), static_cast<uint32_t>(GlyphBuffer.size()));
+}
+
+int AdvanceTextLayerFade(TextLayer& l) {
+    if (l.alphaFadeActive != 1) return 0;
+    ++l.alphaFadeCount;
+    if (l.alphaFadeCount < l.alphaFadeFrames) {
+        int64_t step = static_cast<int64_t>(l.alphaFadeCount) * 255 / l.alphaFadeFrames;
+        l.alpha = static_cast<int16_t>(l.alphaFadeStart + step * (l.alphaFadeTarget - l.alphaFadeStart) / 255);
+    } else {
+        l.alphaFadeActive = 0;
+        l.alpha = l.alphaFadeTarget;
+        for (int16_t& c : l.cornerAlpha) c = l.alphaFadeTarget;
+    }
+    return 1;
+}
+
+void BuildTextLayerQuad(const TextLayer& l, int32_t width, int32_t height, Vertex quad[4]) {
+    double w = width, h = height;
+    double sx = l.scaleX, sy = l.scaleY;
+    // Anchor: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
+    int anchor = 0;
+    switch (l.mode) {
+        case 1: w *= sx; break;
+        case 2: w *= sx; h *= sy; break;
+        case 3: h *= sy; break;
+        case 4: anchor = 1; w *= sx; h *= sy; break;
+        case 5: anchor = 1; w *= sx; break;
+        case 6: anchor = 2; w *= sx; h *= sy; break;
+        case 7: anchor = 3; h *= sy; break;
+        case 8: anchor = 3; w *= sx; h *= sy; break;
+        default: break;  // 0, and any mode never meant to be passed
+    }
+    double left = l.x, top = l.y;
+    if (anchor == 1 || anchor == 2) left -= w;
+    if (anchor == 2 || anchor == 3) top -= h;
+    left -= 0.5;
+    top -= 0.5;
+    float u = static_cast<float>(width / 1024.0);
+    float v = static_cast<float>(l.fontSize / 32.0);
+    const double xs[4] = {left, left + w, left + w, left};
+    const double ys[4] = {top, top, top + h, top + h};
+    const float us[4] = {0.0f, u, u, 0.0f};
+    const float vs[4] = {0.0f, 0.0f, v, v};
+    for (int i = 0; i < 4; ++i)
+        quad[i] = Vertex{static_cast<float>(xs[i]), static_cast<float>(ys[i]), 1.0f, 1.0f, 0u, us[i], vs[i]};
+}
+
+void RenderTextLayer(int32_t layer) {
+    if (layer < 0 || layer >= kTextLayerCount) return;
+    TextLayer& l = TextLayers[layer];
+    int32_t w = WriteIndex.load();
+    uint16_t* image = l.image[w];
+    std::memset(image, 0, sizeof l.image[w]);
+    l.rendered[w] = 0;
+
+    GlyphFont font = l.fontSize == 24 ? TextFonts[0] : TextFonts[1];
+    int32_t ascent = GlyphFontAscent(font);
+    int32_t length = static_cast<int32_t>(strnlen(l.text, kTextLayerTextBytes));
+    int32_t extentW = 0, extentH = 0;
+    GlyphTextExtent(font, l.text, length, &extentW, &extentH);
+    if (extentW == 0 || extentH == 0) return;  // empty: no glyph, no fade step, no quad
+    // The image holds no more than 1024 x 32; the quad shows what it holds.
+    l.textWidth[w] = std::min(extentW, kTextImageWidth);
+    l.textHeight[w] = std::min(extentH, kTextImageHeight);
+    l.rendered[w] = 1;
+
+    const auto* s = reinterpret_cast<const uint8_t*>(l.text);
+    int32_t pen = 0;
+    for (int32_t i = 0; i < length && s[i] != 0;) {
+        uint32_t code = s[i];
+        if (SjisIsLeadByte(s[i])) {
+            if (i + 1 >= length || s[i + 1] == 0) break;  // a lone lead byte ends the text
+            code = code << 8 | s[i + 1];
+            i += 2;
+        } else {
+            i += 1;
+        }
+        GlyphMetrics m;
+        uint32_t size = GetGlyphBitmap(font, code, &m);
+        if (size != kGlyphError && size > 0) {
+            uint32_t pitch = (static_cast<uint32_t>(m.blackBoxX) + 3u) & ~3u;
+            PlaceGlyph(image, GlyphBuffer.data(), pitch, m, pen + m.originX, ascent - m.originY);
+        }
+        pen += m.cellIncX;  // a blank copies nothing and still advances
+    }
+
+    Vertex quad[4];
+    BuildTextLayerQuad(l, l.textWidth[w], l.textHeight[w], quad);
+    int faded = AdvanceTextLayerFade(l);
+    for (int i = 0; i < 4; ++i) {
+        int32_t a = faded ? l.alpha : l.cornerAlpha[i];
+        quad[i].diffuse = VertexColour(a, l.red, l.green, l.blue);
+    }
+    Vertex* p = GetVertexWritePtr();
+    if (!p) return;  // no frame buffers (the device is down)
+    std::memcpy(p, quad, sizeof quad);
+    AddPrimitive(1, 6, l.textureIndex, p, 2, l.drawSlot, 0, 0);
+    SetVertexWritePtr(p + 4);
+}
+
+void UploadTextLayer(int32_t layer) {
+    if (layer < 0 || layer >= kTextLayerCount) return;
+    TextLayer& l = TextLayers[layer];
+    TextureHandle t = TextLayerTextures[layer];
+    if (!t) return;
+    int32_t d = DrawIndex.load();
+    int32_t width = std::clamp(l.textWidth[d], 0, kTextImageWidth);
+    int32_t height = std::clamp(l.textHeight[d], 0, kTextImageHeight);
+    const uint16_t* image = l.image[d];
+    UploadedLine& u = g_uploaded[layer];
+    if (SameAsUploaded(u, t, image, width, height)) return;
+    int32_t pitch = 0;
+    uint8_t* texels = DeviceLockTexture(t, nullptr, &pitch);
+    if (!texels) {
+        DeviceUnlockTexture(t);
+        SleepMs(0);
+        texels = DeviceLockTexture(t, nullptr, &pitch);
+        if (!texels) return;  // the texture keeps last frame's line
+    }
+    if (pitch < width * 2) {  // not the 16-bit texels the line is made of
+        DeviceUnlockTexture(t);
+        return;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        const uint16_t* row = image + static_cast<size_t>(y) * kTextImageWidth;
+        std::memcpy(texels + static_cast<size_t>(y) * static_cast<size_t>(pitch), row, static_cast<size_t>(width) * 2);
+        std::memcpy(u.texels + static_cast<size_t>(y) * kTextImageWidth, row, static_cast<size_t>(width) * 2);
+    }
+    DeviceUnlockTexture(t);
+    u.texture = t;
+    u.width = width;
+    u.height = height;
+}
+
+void UploadTextLayers() {
+    int32_t d = DrawIndex.load();
+    for (int32_t i = 0; i < kTextLayerCount; ++i)
+        if (TextLayers[i].rendered[d]) UploadTextLayer(i);
+}
+
+void ReleaseTextResources() {
+    ForgetUploads();
+    for (TextureHandle& t : TextLayerTextures) {
+        if (t) DeviceReleaseTexture(t);
+        t = 0;
+    }
+    for (GlyphFont& f : TextFonts) {
+        GlyphReleaseFont(f);
+        f = 0;
+    }
+    GlyphBuffer.clear();
+    GlyphBuffer.shrink_to_fit();
+}

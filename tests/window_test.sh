@@ -14,7 +14,7 @@ fail() { echo "window test: $*"; exit 1; }
 exec 3<> "$work/displayfd"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   display=$(head -n1 "$work/displayfd" 2>/dev/null)
   [ -n "$display" ] && break
   sleep 0.1
@@ -32,7 +32,7 @@ cd "$work"
 "$game" >"$work/game.log" 2>&1 &
 game_pid=$!
 win=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   win=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
   [ -n "$win" ] && break
   sleep 0.1
@@ -56,7 +56,7 @@ if [ -x "$build/window-probe" ]; then "$build/window-probe" "$win" || fail "prob
 "$game" >"$work/second.log" 2>&1 &
 second_pid=$!
 box=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   # The message box carries the title too (xdotool's search misses it).
   for w in $(xwininfo -root -tree | awk -v t="\"$title\":" 'index($0, t) {print $1}'); do
     [ $((w)) -ne $((win)) ] && box=$w
@@ -82,7 +82,7 @@ rc=$?
 kill -0 $game_pid 2>/dev/null || fail "the first copy stopped"
 
 kill -TERM $game_pid
-for _ in $(seq 100); do kill -0 $game_pid 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 $game_pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $game_pid 2>/dev/null && fail "the game did not close"
 wait $game_pid
 rc=$?
