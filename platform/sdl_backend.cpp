@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -128,7 +129,10 @@ void SdlShutdown() {
 }
 
 void SdlShowMessageBox(const std::string& textUtf8, const std::string& captionUtf8) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, captionUtf8.c_str(), textUtf8.c_str(), nullptr);
+    // Without a way to draw the box (no fonts, no display) the message still
+    // reaches the player's terminal.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, captionUtf8.c_str(), textUtf8.c_str(), nullptr) != 0)
+        std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
 }
 
 int SdlCreateWindow(const std::string& titleUtf8, WindowStyle style, int clientX, int clientY) {

@@ -261,7 +261,7 @@ int32_t LoadBmpFile(int32_t slot, const char* path) {
     TextureSlotRecord& t = TextureSlots[slot];
     t.kind = 0;
     CopyName(t.name, name);
-    t.restoreLoader[0] = RestoreFile;
+    t.nameLoader = RestoreFile;
     BmpToTexture(slot, 0, 0, RawReadBuffer, n);
     return 1;
 }
@@ -277,7 +277,7 @@ int32_t LoadBmpArchive(int32_t slot, const char* archivePath, uint32_t offset, u
     CopyName(t.name, name);
     t.restoreOffset[0] = offset;
     t.restoreSize[0] = size;
-    t.restoreLoader[0] = RestoreArchive;
+    t.nameLoader = RestoreArchive;
     BmpToTexture(slot, 0, 0, DecodeBuffer, n);
     return 1;
 }
@@ -369,7 +369,7 @@ void ReplayTextureSlot(int32_t slot) {
         if (t.name[0] == '\0') return;
         char name[256];
         CopyName(name, t.name);
-        if (t.restoreLoader[0] == RestoreFile)
+        if (t.nameLoader == RestoreFile)
             LoadBmpFile(slot, name);
         else
             LoadBmpArchive(slot, name, t.restoreOffset[0], t.restoreSize[0]);

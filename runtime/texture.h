@@ -36,7 +36,8 @@ struct TextureSlotRecord {
     uint32_t restoreMaskOffset[kRestoreEntries];
     uint32_t restoreSize[kRestoreEntries];
     uint32_t restoreMaskSize[kRestoreEntries];
-    uint8_t restoreLoader[kRestoreEntries];  // entry 0 also for kind 0
+    uint8_t restoreLoader[kRestoreEntries];  // the list's entries
+    uint8_t nameLoader;                      // the kind-0 picture in name
 };
 
 struct CellRecord {

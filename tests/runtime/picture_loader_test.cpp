@@ -471,3 +471,24 @@ TEST_F(PictureLoaderTest, AFailedLockIsReportedAndTheLoadStillCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole picture loaded between positioned ones must not change how the
+// list's first entry is replayed.
+TEST_F(PictureLoaderTest, WholePictureDoesNotRetagTheListsFirstEntry) {
+    Put("p.bmp", PatternBmp24(2, 2, 41));
+    auto rows = MakeArchive("a.vrk", {"x.bmp", "w.bmp"}, {PatternBmp24(2, 2, 42), PatternBmp24(2, 2, 43)});
+    ASSERT_EQ(LoadBmpFileAt(kSlot, "p.bmp", 0, 0), 1);
+    ASSERT_EQ(LoadBmpArchive(kSlot, "a.vrk", rows[0].offset, rows[0].size), 1);
+    ASSERT_EQ(LoadBmpArchiveAt(kSlot, "a.vrk", 4, 0, rows[1].offset, rows[1].size), 1);
+    TextureSlotRecord& t = TextureSlots[kSlot];
+    ASSERT_EQ(t.kind, 1);
+    EXPECT_EQ(t.restoreLoader[0], RestoreFileAt);
+    LoseTexture(kSlot);
+    ReplayTextureSlot(kSlot);
+    EXPECT_EQ(Texel(kSlot, 0, 0), Pattern(0, 0, 41));  // from the loose file again
+    EXPECT_EQ(Texel(kSlot, 5, 1), Pattern(1, 1, 43));
+}
+
+}  // namespace
