@@ -1,1 +1,0 @@
-// The tables compiled into the program.
