@@ -1,8 +1,10 @@
 // The game: the real window, sound and input, in the current directory.
+#include "data/index_tables.h"
 #include "platform/platform.h"
 #include "runtime/window.h"
 
 int main() {
+    InstallIndexTables();
     if (!PlatformInit(PlatformBackend::Sdl)) return 1;
     int code = WinMain(1);
     PlatformShutdown();

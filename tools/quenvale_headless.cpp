@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "data/index_tables.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
     if (!ParseTimeline(argv[1], &events)) return 2;
     if (events.empty()) events.push_back({0, 0, "end", {}});
 
+    InstallIndexTables();
     PlatformInit(PlatformBackend::Headless);
     PlatformSetClock(&kClock);
     DrawThreadInline = true;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/kit/wave_write.h"  // MakeWavImage
+
 // Encodes frames sample frames of a steady tone (freq Hz, amplitude 0..1) as
 // an Ogg Vorbis file image.
 std::vector<uint8_t> EncodeOggTone(uint32_t frames, int rate, int channels, float freq = 440.0f,
@@ -15,8 +17,6 @@ inline std::vector<uint8_t> EncodeOggSeconds(double seconds, int rate, int chann
     return EncodeOggTone(static_cast<uint32_t>(seconds * rate + 0.5), rate, channels);
 }
 
-// A plain RIFF WAVE image: "fmt " of 16 bytes, then "data" with the samples.
-std::vector<uint8_t> MakeWavImage(int channels, int rate, int bits, const std::vector<uint8_t>& pcm);
 // 16-bit samples all of one value.
 std::vector<uint8_t> ConstantPcm16(uint32_t frames, int channels, int16_t value);
 

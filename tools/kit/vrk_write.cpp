@@ -244,6 +244,28 @@ int32_t WriteArchiveFromManifest(const std::string& manifestPath, const std::str
     return WriteArchive(archivePath, members, rows, error);
 }
 
+std::string IndexRowsSource(const std::vector<ArchiveIndexEntry>& rows) {
+    std::string s;
+    for (const ArchiveIndexEntry& r : rows) {
+        std::string name;
+        for (size_t k = 0; k < sizeof r.name && r.name[k]; ++k) {
+            unsigned char c = static_cast<unsigned char>(r.name[k]);
+            if (c == '"' || c == '\\') {
+                name += '\\';
+                name += static_cast<char>(c);
+            } else if (c < 0x20 || c >= 0x7f || c == '?') {
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\%03o", c);
+                name += esc;
+            } else {
+                name += static_cast<char>(c);
+            }
+        }
+        s += "    {\"" + name + "\", " + std::to_string(r.offset) + "u, " + std::to_string(r.size) + "u},\n";
+    }
+    return s;
+}
+
 int32_t IndexTableSource(const std::string& tableName, const std::vector<ArchiveIndexEntry>& rows,
                          const std::string& origin, std::string* source, std::string* error) {
     if (!IsIdentifier(tableName)) {
@@ -259,23 +281,7 @@ int32_t IndexTableSource(const std::string& tableName, const std::vector<Archive
         s += "const ArchiveIndexEntry " + tableName + "[1] = {};\n";
     } else {
         s += "const ArchiveIndexEntry " + tableName + "[] = {\n";
-        for (const ArchiveIndexEntry& r : rows) {
-            std::string name;
-            for (size_t k = 0; k < sizeof r.name && r.name[k]; ++k) {
-                unsigned char c = static_cast<unsigned char>(r.name[k]);
-                if (c == '"' || c == '\\') {
-                    name += '\\';
-                    name += static_cast<char>(c);
-                } else if (c < 0x20 || c >= 0x7f || c == '?') {
-                    char esc[8];
-                    std::snprintf(esc, sizeof esc, "\\%03o", c);
-                    name += esc;
-                } else {
-                    name += static_cast<char>(c);
-                }
-            }
-            s += "    {\"" + name + "\", " + std::to_string(r.offset) + "u, " + std::to_string(r.size) + "u},\n";
-        }
+        s += IndexRowsSource(rows);
         s += "};\n";
     }
     s += "const int32_t " + tableName + "Count = " + std::to_string(rows.size()) + ";\n";

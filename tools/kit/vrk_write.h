@@ -44,6 +44,10 @@ int32_t WriteArchiveFromManifest(const std::string& manifestPath, const std::str
 std::vector<uint8_t> IndexFileBytes(const std::vector<ArchiveIndexEntry>& rows);
 int32_t ReadIndexFile(const std::string& path, std::vector<ArchiveIndexEntry>* rows, std::string* error);
 
+// The rows as the lines of a C++ initializer, one "    {"NAME", OFFu, SIZEu},"
+// a row, the name escaped.
+std::string IndexRowsSource(const std::vector<ArchiveIndexEntry>& rows);
+
 // C++ source defining `const ArchiveIndexEntry tableName[]` and
 // `const int32_t tableNameCount`, both with external linkage.
 int32_t IndexTableSource(const std::string& tableName, const std::vector<ArchiveIndexEntry>& rows,
