@@ -83,12 +83,49 @@ void SetLevel(uint32_t level, std::initializer_list<int32_t> slots) {
     for (int32_t slot : slots) SoundSlots[slot].volume = kVolumeLevels[level];
 }
 
-// A state's set-up then its per-frame function, the set-up waiting for the
-// screen fade where the state does.
-void RunState(bool waitForFade, void (*setUp)(), void (*perFrame)()) {
-    if (waitForFade && FadeState.busy) return;
-    setUp();
-    perFrame();
+void TitleStateSetUp() {
+    DialogReturnState = -1;
+    TitleInit();
+}
+
+}  // namespace
+
+// Set-ups end by setting the next state, whose per-frame function then runs in
+// the same frame.
+std::array<GameStateRow, kGameStateRowCount> GameStateTable = {{
+    {StateLogoInit, LogoInit, LogoMain, 1, 0},
+    {StateLogo, nullptr, LogoMain, 0, 0},
+    {StateTitleInit, TitleStateSetUp, TitleMain, 1, 0},
+    {StateTitle, nullptr, TitleMain, 0, 0},
+    {StatePlayInit, PlayInit, PlayMain, 1, 0},
+    {StatePlay, nullptr, PlayMain, 0, 0},
+    {StateSaveLoadInit, SaveLoadInit, SaveLoadMain, 1, 0},
+    {StateSaveLoad, nullptr, SaveLoadMain, 0, 0},
+    {StateConfigInit, ConfigInit, ConfigMain, 1, 0},
+    {StateConfig, nullptr, ConfigMain, 0, 0},
+    {StateOmakeInit, OmakeInit, OmakeMain, 1, 0},
+    {StateOmake, nullptr, OmakeMain, 0, 0},
+    {StateNameInputInit, NameInputInit, NameInputMain, 1, 1},
+    {StateNameInput, nullptr, NameInputMain, 0, 1},
+    {StateOpeningInit, OpeningInit, OpeningMain, 0, 0},
+    {StateOpening, nullptr, OpeningMain, 0, 0},
+    {StateConfirmInit, ConfirmInit, ConfirmMain, 0, 0},
+    {StateConfirm, nullptr, ConfirmMain, 0, 0},
+}};
+
+namespace {
+
+void RunStateRow(int32_t state) {
+    for (const GameStateRow& row : GameStateTable) {
+        if (row.state != state) continue;
+        if (row.setUp) {
+            if (row.waitBeforeSetUp && FadeState.busy) return;
+            row.setUp();
+        }
+        if (row.waitBeforePerFrame && FadeState.busy) return;
+        if (row.perFrame) row.perFrame();
+        return;
+    }
 }
 
 }  // namespace
@@ -109,44 +146,14 @@ void GameMain() {
     PopupHelpProc();
     NameEntryActive = (GameState == StateNameInputInit || GameState == StateNameInput) ? 1 : 0;
 
-    switch (GameState) {
-        case StateBoot:
-            GameDataInit();
-            RunState(true, LogoInit, LogoMain);
-            break;
-        case StateLogoInit: RunState(true, LogoInit, LogoMain); break;
-        case StateLogo: LogoMain(); break;
-        case StateTitleInit:
-            if (FadeState.busy) break;
-            DialogReturnState = -1;
-            TitleInit();
-            TitleMain();
-            break;
-        case StateTitle: TitleMain(); break;
-        case StatePlayInit: RunState(true, PlayInit, PlayMain); break;
-        case StatePlay: PlayMain(); break;
-        case StateSaveLoadInit: RunState(true, SaveLoadInit, SaveLoadMain); break;
-        case StateSaveLoad: SaveLoadMain(); break;
-        case StateConfigInit: RunState(true, ConfigInit, ConfigMain); break;
-        case StateConfig: ConfigMain(); break;
-        case StateOmakeInit: RunState(true, OmakeInit, OmakeMain); break;
-        case StateOmake: OmakeMain(); break;
-        case StateNameInputInit:
-            if (FadeState.busy) break;
-            NameInputInit();
-            if (FadeState.busy) break;
-            NameInputMain();
-            break;
-        case StateNameInput:
-            if (FadeState.busy) break;
-            NameInputMain();
-            break;
-        case StateOpeningInit: RunState(false, OpeningInit, OpeningMain); break;
-        case StateOpening: OpeningMain(); break;
-        case StateConfirmInit: RunState(false, ConfirmInit, ConfirmMain); break;
-        case StateConfirm: ConfirmMain(); break;
-        default: break;
+    if (GameState == StateBoot) {
+        // The boot frame goes straight on into the logo's set-up, which
+        // replaces the title state the set-up asked for.
+        GameDataInit();
+        RunStateRow(StateLogoInit);
+        return;
     }
+    RunStateRow(GameState);
 }
 
 void GameDataInit() {
