@@ -40,11 +40,6 @@ constexpr const char kNoVertexBuffer[] =
 
 constexpr uint32_t kFvf = kFvfXyzRhw | kFvfDiffuse | kFvfTex1;
 
-// The system sound effects every screen plays, reloaded after a reset.
-constexpr const char* kSystemSounds[] = {
-    "SOUND/SE/se054.wav", "SOUND/SE/se087.wav", "SOUND/SE/se088.wav", "SOUND/SE/se089.wav",
-    "SOUND/SE/se091.wav", "SOUND/SE/se095.wav", "SOUND/SE/se096.wav",
-};
 
 // What the music was doing when the sound system was released: it comes
 // back only if it was playing, and with its own loop flag.
@@ -300,7 +295,9 @@ void RestoreDeviceResources() {
     TextFontInit();
     SetSoundVolume();
     SoundUpdate();
-    for (int32_t i = 0; i < 7; ++i) LoadSe(5 + i, kSystemSounds[i]);
+    // The system sound effects every screen plays.
+    for (size_t i = 0; i < kSystemSoundNames.size(); ++i)
+        LoadSe(SlotSeUnused + static_cast<int32_t>(i), kSystemSoundNames[i]);
     if (CurrentBgmName[0] != 0 && g_musicWasPlaying) {
         if (LoadBgm(CurrentBgmName) != -1) PlayStreamSound(0, g_musicLooped);
     }

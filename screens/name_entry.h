@@ -9,3 +9,6 @@ extern int32_t NameEntryFocus;      // 0 family field, 1 given field, 2 reset, 3
 extern int32_t NameEntryCaret;      // caret in two-byte characters
 extern int32_t NameEntryComposing;  // 1 while a composition runs
 extern int32_t NameEntryCommitted;  // 1 after a composition ended
+
+void NameInputInit();  // set-up: hands over to the per-frame state
+void NameInputMain();  // once a frame while the screen runs

@@ -1,0 +1,8 @@
+#include "screens/play.h"
+
+#include "scenario/game_state.h"
+
+// The screen draws nothing yet: its set-up only moves on to its per-frame
+// state, so the game flow runs as it will once the screen is there.
+void PlayInit() { GameState = StatePlay; }
+void PlayMain() {}

@@ -1,0 +1,8 @@
+#include "screens/save_load.h"
+
+#include "scenario/game_state.h"
+
+// The screen draws nothing yet: its set-up only moves on to its per-frame
+// state, so the game flow runs as it will once the screen is there.
+void SaveLoadInit() { GameState = StateSaveLoad; }
+void SaveLoadMain() {}
