@@ -37,7 +37,7 @@ fuzz() {
   cmake --build build-fuzz -j "$jobs" --target fuzz_interpreter || return 1
   local corpus rc=0
   corpus=$(mktemp -d)
-  for src in tests/tools/scripts/*.txt; do
+  for src in tests/tools/scripts/*.txt demo/scripts/*.txt; do
     build/scrasm "$src" -o "$corpus/$(basename "$src" .txt).bin" || rc=1
   done
   (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_interpreter" -max_total_time=60 -max_len=4096 "$corpus" \

@@ -2,7 +2,8 @@
 # The real window under Xvfb: one window titled "Quenvale ver1.03 " with an
 # 800 x 600 client area runs its frame loop; a second copy shows its message
 # box and exits with -1 while the first keeps running; SIGTERM closes the
-# window as the close button does, writing SAVE/sys.dat.
+# window as the close button does, writing SAVE/sys.dat.  On the demo data
+# set the game's pointer follows the mouse.
 set -u
 game=$1
 build=$2
@@ -44,11 +45,29 @@ count=$(xdotool search --name "^$title\$" 2>/dev/null | wc -l)
 [ "$count" -eq 1 ] || fail "$count windows with the title"
 sleep 1
 kill -0 $game_pid 2>/dev/null || fail "the game stopped on its own"
-# One pixel of the shown frame: the game's composed picture, which is the
-# cleared black frame until the game draws something of its own.
+# Pixels of the shown frame (import leaves the X pointer out of its shot).
+pixel_at() {  # x y -> #RRGGBB of the client area
+  import -window "$win" -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null | awk 'NR==2 {print $3}'
+}
+# The game's own pointer: the arrow of the common sheet, its tip on the mouse.
+pointer="#FFFAEB"
 if command -v import >/dev/null 2>&1; then
-  pixel=$(import -window "$win" -crop 1x1+400+300 +repage -depth 8 txt:- 2>/dev/null | awk 'NR==2 {print $3}')
+  # With the mouse parked at (100, 100) the frame is black (the screens have
+  # no pictures of their own yet) except for the pointer.
+  xdotool mousemove --window "$win" 100 100
+  sleep 0.5
+  pixel=$(pixel_at 400 300)
   [ -z "$pixel" ] || [ "$pixel" = "#000000" ] || fail "pixel (400, 300) shows $pixel, not the frame's black"
+  if [ -d "$build/demo-data" ]; then
+    pixel=$(pixel_at 102 106)
+    [ "$pixel" = "$pointer" ] || fail "pixel (102, 106) shows ${pixel:-nothing}, not the pointer at the mouse"
+    xdotool mousemove --window "$win" 600 450
+    sleep 0.5
+    pixel=$(pixel_at 602 456)
+    [ "$pixel" = "$pointer" ] || fail "pixel (602, 456) shows ${pixel:-nothing}: the pointer did not follow the mouse"
+    pixel=$(pixel_at 102 106)
+    [ "$pixel" != "$pointer" ] || fail "the pointer stayed behind at (102, 106)"
+  fi
 fi
 if [ -x "$build/window-probe" ]; then "$build/window-probe" "$win" || fail "probe of the shown frame failed"; fi
 

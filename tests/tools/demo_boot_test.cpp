@@ -1,0 +1,62 @@
+// The game booted on the demo data set the build made: quenvale-headless,
+// driven by a timeline, draws the cursor art where the mouse is.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/headless_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RunDriver(const std::string& args) {
+    std::string cmd = std::string(QV_BINARY_DIR) + "/quenvale-headless " + args + " 2>&1";
+    std::string out;
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+// Pixel (x, y) of a written 800 x 600 frame as 0xRRGGBB (rows stored bottom-up).
+uint32_t FramePixel(const std::string& frame, int x, int y) {
+    size_t at = 54 + static_cast<size_t>(599 - y) * 800 * 3 + static_cast<size_t>(x) * 3;
+    if (frame.size() != 54 + 800u * 600u * 3u || at + 2 >= frame.size()) return 0xFFFFFFFFu;
+    auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(frame[i])); };
+    return byte(at + 2) << 16 | byte(at + 1) << 8 | byte(at);
+}
+
+constexpr uint32_t kPointerFill = 0xFFFAEB;  // the arrow's fill on the common sheet
+
+TEST(DemoBoot, CursorFollowsTheMouse) {
+    std::string data = std::string(QV_BINARY_DIR) + "/demo-data";
+    ASSERT_TRUE(fs::exists(data + "/PICTURE/SEET/set.vrk")) << "the build made no demo data set at " << data;
+    ScratchDir dir;  // a copy, so the run's saves stay out of the build's set
+    fs::copy(data, dir.path, fs::copy_options::recursive);
+    WriteBytes("t.txt",
+               "0 move 200 150\n"
+               "300 frame a.bmp\n"
+               "400 move 520 410\n"
+               "700 frame b.bmp\n"
+               "800 end\n");
+    std::string out = RunDriver("t.txt");
+    ASSERT_NE(out.find("exit 0"), std::string::npos) << out;
+    std::string a = ReadBytes("a.bmp"), b = ReadBytes("b.bmp");
+    // The pointer's hot spot is its tip: the fill lies just below and right of it.
+    EXPECT_EQ(FramePixel(a, 202, 156), kPointerFill) << out;
+    EXPECT_EQ(FramePixel(b, 522, 416), kPointerFill) << out;
+    // It moved: the old place shows no pointer any more, the new one none before.
+    EXPECT_NE(FramePixel(b, 202, 156), kPointerFill);
+    EXPECT_NE(FramePixel(a, 522, 416), kPointerFill);
+    // Around the arrow the sheet is clear: what lies behind shows through.
+    EXPECT_EQ(FramePixel(a, 200 + 28, 150 + 4), FramePixel(a, 700, 50));
+}
+
+}  // namespace
