@@ -189,6 +189,9 @@ KitRgb GroundFor(int32_t index) {
     return grounds[index % 7];
 }
 
+// Positions 0 and 3, 5, ..., 17 hold the masks of the sheets that follow them.
+bool IsMaskPosition(int32_t i) { return i == 0 || (i >= 3 && i <= 17 && i % 2 == 1); }
+
 }  // namespace
 
 const DemoPictureSize kDemoSheetSizes[] = {
@@ -213,9 +216,6 @@ const DemoPictureSize kDemoTitleSizes[] = {
     {"PICTURE/TITLE/obi.bmp", 840, 44},
 };
 const int32_t kDemoTitleCount = sizeof kDemoTitleSizes / sizeof kDemoTitleSizes[0];
-
-// Positions 0 and 3, 5, ..., 17 hold the masks of the sheets that follow them.
-static bool IsMaskPosition(int32_t i) { return i == 0 || (i >= 3 && i <= 17 && i % 2 == 1); }
 
 std::vector<KitMember> DemoSheetMembers() {
     std::vector<KitMember> out;
