@@ -1,5 +1,9 @@
 #include "tests/support/sound_fixtures.h"
 
+#include "platform/audio.h"
+#include "platform/platform.h"
+#include "runtime/sound.h"
+
 #include <vorbis/vorbisenc.h>
 
 #include <cmath>
@@ -145,4 +149,12 @@ std::vector<MemberPlace> WriteArchive(const std::string& file, const std::vector
         std::fclose(f);
     }
     return places;
+}
+
+int StartSteppedSound() {
+    PlatformInit(PlatformBackend::Headless);
+    AudioSetBackend(AudioBackend::Null);
+    AudioNullSetStepped(1);
+    SoundSlotClearAll();
+    return DSoundInitForSound();
 }
