@@ -216,15 +216,45 @@ protected:
     ScratchDir dir;
 };
 
-// The draw side sees the device lost and then resettable; the main thread
-// recovers it on its next turn.
-void LoseAndRecover() {
-    DeviceSimulateLoss(1);
-    DeviceChecked = 1;
-    for (int i = 0; i < 3 && !DeviceRecoveryPending.load(); ++i) RenderFrame();
+// Frames as the draw thread runs them until one finds the device ready to be
+// reset; then the main thread's turn recovers it.
+void FramesThenRecover() {
+    for (int i = 0; i < 4 && !DeviceRecoveryPending.load(); ++i) RenderFrame();
     ASSERT_EQ(DeviceRecoveryPending.load(), 1);
     DeviceRecoverIfLost();
+}
+
+void LoseAndRecover() {
+    DeviceSimulateLoss(2);
+    DeviceChecked = 1;
+    ASSERT_NO_FATAL_FAILURE(FramesThenRecover());
     ASSERT_EQ(WindowActive.load(), 1);
+}
+
+// The first reset finds the device lost again: everything stays released, no
+// frame is tested until the window is activated, and then the loss is found
+// and recovered as usual.
+void StillLostThenActivated() {
+    DeviceSimulateLoss(1);
+    DeviceChecked = 1;
+    DeviceScript(DeviceCall::Reset, {DeviceResult::DeviceLost});
+    ASSERT_NO_FATAL_FAILURE(FramesThenRecover());
+    ASSERT_EQ(WindowActive.load(), 0);
+    ASSERT_EQ(Textures[0], 0);
+    WndProc({EventType::Activate, 1, 0});
+    ASSERT_NO_FATAL_FAILURE(FramesThenRecover());
+    ASSERT_EQ(WindowActive.load(), 1);
+}
+
+// A mode change whose reset is refused keeps the old mode and restores all
+// the same.
+void RefusedModeChange() {
+    HeadlessClearMessageBoxes();
+    DeviceScript(DeviceCall::Reset, {DeviceResult::InvalidCall});
+    ChangeScreenMode();
+    ASSERT_EQ(Windowed, 1);
+    ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessMessageBoxes()[0].text, "D3DERR_INVALIDCALL");
 }
 
 TEST_F(DeviceRestoreTest, EverySlotComesBackTexelForTexel) {
@@ -259,7 +289,9 @@ TEST_F(DeviceRestoreTest, EverySlotComesBackTexelForTexel) {
     } events[] = {
         {"to full screen", [] { ChangeScreenMode(); }},
         {"back to the window", [] { ChangeScreenMode(); }},
+        {"a refused mode change", [] { RefusedModeChange(); }},
         {"a lost device", [] { LoseAndRecover(); }},
+        {"a reset that finds the device still lost", [] { StillLostThenActivated(); }},
         {"a second lost device", [] { LoseAndRecover(); }},
     };
     for (const Event& e : events) {
