@@ -36,7 +36,8 @@ std::vector<uint32_t> Snapshot(int32_t slot) {
     int32_t pitch = 0;
     const uint8_t* p = Textures[slot] ? DeviceLockTexture(Textures[slot], nullptr, &pitch) : nullptr;
     if (!p) return all;
-    for (int32_t y = 0; y < h; ++y) std::memcpy(&all[static_cast<size_t>(y) * w], p + static_cast<size_t>(y) * pitch, 4u * w);
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(&all[static_cast<size_t>(y) * w], p + static_cast<size_t>(y) * pitch, 4u * static_cast<size_t>(w));
     DeviceUnlockTexture(Textures[slot]);
     return all;
 }
@@ -64,7 +65,8 @@ Bytes Picture8(int32_t w, int32_t h, uint8_t seed) {
     pal[0] = {0, 0, 0};
     std::vector<uint8_t> idx(static_cast<size_t>(w) * h);
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) idx[static_cast<size_t>(y) * w + x] = (x + y) % 9 == 0 ? 0 : static_cast<uint8_t>(x + 2 * y + seed);
+        for (int32_t x = 0; x < w; ++x)
+            idx[static_cast<size_t>(y) * w + x] = (x + y) % 9 == 0 ? 0 : static_cast<uint8_t>(x + 2 * y + seed);
     return MakeBmp8(w, h, pal, idx.data());
 }
 
@@ -140,7 +142,9 @@ struct SlotPlan {
 };
 
 Step ArchiveAt(Member Fixture::*m, int32_t x, int32_t y) {
-    return [=](const Fixture& f, int32_t s) { return LoadBmpArchiveAt(s, (f.*m).archive, x, y, (f.*m).offset, (f.*m).size); };
+    return [=](const Fixture& f, int32_t s) {
+        return LoadBmpArchiveAt(s, (f.*m).archive, x, y, (f.*m).offset, (f.*m).size);
+    };
 }
 Step ArchiveWhole(Member Fixture::*m) {
     return [=](const Fixture& f, int32_t s) { return LoadBmpArchive(s, (f.*m).archive, (f.*m).offset, (f.*m).size); };
@@ -189,8 +193,9 @@ std::vector<SlotPlan> Plans() {
         {"entry 0 from one archive, a whole picture from another, a loose picture over it", 6, 1, 2,
          {TinyAt(1, 0, 0), ArchiveWhole(&Fixture::popup), FileAt("FACE/cover24.bmp", 10, 10)}},
     };
-    // Slot 4: 103 loads over two places, alternating archive members and
-    // loose files; the list starts over at the 100th.
+    // Slot 4: 103 loads of one size over two places, archive members and
+    // loose files; the list starts over at the 100th, and what it drops lies
+    // under later pictures.
     for (int k = 0; k < 103; ++k) {
         int32_t x = (k % 2) * 48, y = 0;
         if (k % 3 == 0)
