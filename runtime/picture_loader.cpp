@@ -145,6 +145,21 @@ void AppendEntry(int32_t slot, const RestoreEntry& e) {
     t.restoreCount = k + 1;
 }
 
+// Pictures placed on a slot that shows a whole picture: the list starts over
+// with that picture as its first entry, so that the replay paints it again
+// under them.  What the list held before lies under the whole picture; kept,
+// it would be replayed over it.
+void StartListWithWholePicture(int32_t slot) {
+    TextureSlotRecord& t = TextureSlots[slot];
+    if (t.kind != 0 || t.name[0] == '\0') return;
+    t.restoreLoader[0] = t.nameLoader == RestoreFile ? RestoreFile : RestoreArchive;
+    t.restoreX[0] = 0;
+    t.restoreY[0] = 0;
+    CopyName(t.restoreName[0], t.name);
+    // restoreOffset[0] and restoreSize[0] already name an archive picture's member.
+    t.restoreCount = 1;
+}
+
 // Reads a packed member into `packed` and unpacks it into `out`; returns the
 // unpacked length, 0 when the archive cannot be read or the member is refused.
 int32_t ReadPackedMember(const char* archivePath, uint32_t offset, uint32_t size, uint8_t* packed, uint8_t* out) {
@@ -291,6 +306,7 @@ int32_t LoadBmpFileAt(int32_t slot, const char* path, int32_t x, int32_t y) {
     CopyName(e.name, path);
     int32_t n = ReadFileData(e.name, RawReadBuffer, kPictureBufferSize);
     if (n <= 0) return 0;
+    StartListWithWholePicture(slot);
     TextureSlots[slot].kind = 1;
     BmpToTexture(slot, x, y, RawReadBuffer, n);
     AppendEntry(slot, e);
@@ -309,6 +325,7 @@ int32_t LoadBmpArchiveAt(int32_t slot, const char* archivePath, int32_t x, int32
     CopyName(e.name, archivePath);
     int32_t n = ReadPackedMember(e.name, offset, size, RawReadBuffer, DecodeBuffer);
     if (n <= 0) return 0;
+    StartListWithWholePicture(slot);
     TextureSlots[slot].kind = 1;
     BmpToTexture(slot, x, y, DecodeBuffer, n);
     AppendEntry(slot, e);
@@ -329,6 +346,7 @@ int32_t LoadBmpFileMasked(int32_t slot, const char* path, const char* maskPath, 
     if (n <= 0) return 0;
     int32_t m = ReadFileData(e.maskName, DecodeBuffer, kPictureBufferSize);
     if (m <= 0) return 0;
+    StartListWithWholePicture(slot);
     TextureSlots[slot].kind = 3;
     BmpMaskToTexture(slot, x, y, RawReadBuffer, n, DecodeBuffer, m);
     AppendEntry(slot, e);
@@ -356,6 +374,7 @@ int32_t LoadBmpArchiveMasked(int32_t slot, const char* archivePath, const char* 
     std::memset(StagingBuffer, 0, sizeof StagingBuffer);
     int32_t m = ReadPackedMember(e.maskName, maskOffset, maskSize, StagingBuffer, DecodeBuffer);
     if (m <= 0) return 0;
+    StartListWithWholePicture(slot);
     TextureSlots[slot].kind = 3;
     BmpMaskToTexture(slot, x, y, RawReadBuffer, n, DecodeBuffer, m);
     AppendEntry(slot, e);
@@ -397,6 +416,14 @@ void ReplayTextureSlot(int32_t slot) {
             case RestoreArchiveMasked:
                 LoadBmpArchiveMasked(slot, e.name, e.maskName, e.x, e.y, e.offset, e.size, e.maskOffset,
                                      e.maskSize);
+                break;
+            case RestoreFile:
+                // The whole picture the list started with; the next entry's
+                // load puts it back as entry 0.
+                LoadBmpFile(slot, e.name);
+                break;
+            case RestoreArchive:
+                LoadBmpArchive(slot, e.name, e.offset, e.size);
                 break;
             default:
                 // No list loader recorded (entry 0 retagged by a whole-picture

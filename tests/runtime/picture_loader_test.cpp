@@ -474,21 +474,50 @@ TEST_F(PictureLoaderTest, AFailedLockIsReportedAndTheLoadStillCounts) {
 
 namespace {
 
-// A whole picture loaded between positioned ones must not change how the
-// list's first entry is replayed.
-TEST_F(PictureLoaderTest, WholePictureDoesNotRetagTheListsFirstEntry) {
+// A picture placed over a whole picture: the list starts over with the whole
+// picture, so that the replay shows what was shown, not the list's older
+// entries (a loose file here, whose entry 0 the whole archive picture's
+// offset and size would otherwise have displaced).
+TEST_F(PictureLoaderTest, PlacedPictureOverAWholePictureStartsTheListWithIt) {
     Put("p.bmp", PatternBmp24(2, 2, 41));
-    auto rows = MakeArchive("a.vrk", {"x.bmp", "w.bmp"}, {PatternBmp24(2, 2, 42), PatternBmp24(2, 2, 43)});
-    ASSERT_EQ(LoadBmpFileAt(kSlot, "p.bmp", 0, 0), 1);
-    ASSERT_EQ(LoadBmpArchive(kSlot, "a.vrk", rows[0].offset, rows[0].size), 1);
-    ASSERT_EQ(LoadBmpArchiveAt(kSlot, "a.vrk", 4, 0, rows[1].offset, rows[1].size), 1);
-    TextureSlotRecord& t = TextureSlots[kSlot];
-    ASSERT_EQ(t.kind, 1);
-    EXPECT_EQ(t.restoreLoader[0], RestoreFileAt);
-    LoseTexture(kSlot);
-    ReplayTextureSlot(kSlot);
-    EXPECT_EQ(Texel(kSlot, 0, 0), Pattern(0, 0, 41));  // from the loose file again
-    EXPECT_EQ(Texel(kSlot, 5, 1), Pattern(1, 1, 43));
+    Put("w.bmp", PatternBmp24(8, 4, 44));
+    auto rows = MakeArchive("a.vrk", {"x.bmp", "w.bmp"}, {PatternBmp24(8, 4, 42), PatternBmp24(2, 2, 43)});
+    struct Case {
+        const char* what;
+        std::function<int32_t()> whole;
+        uint8_t loader;
+        const char* name;
+        uint8_t seed;
+    } cases[] = {
+        {"archive member", [=] { return LoadBmpArchive(kSlot, "a.vrk", rows[0].offset, rows[0].size); },
+         RestoreArchive, "a.vrk", 42},
+        {"loose file", [] { return LoadBmpFile(kSlot, "w.bmp"); }, RestoreFile, "w.bmp", 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrepareSlot(kSlot, 8, 4, kFill);
+        ASSERT_EQ(LoadBmpFileAt(kSlot, "p.bmp", 0, 0), 1);
+        ASSERT_EQ(LoadBmpFileAt(kSlot, "p.bmp", 6, 2), 1);
+        ASSERT_EQ(c.whole(), 1);
+        EXPECT_EQ(TextureSlots[kSlot].restoreCount, 2);  // untouched until something is placed on it
+        ASSERT_EQ(LoadBmpArchiveAt(kSlot, "a.vrk", 4, 0, rows[1].offset, rows[1].size), 1);
+        TextureSlotRecord& t = TextureSlots[kSlot];
+        ASSERT_EQ(t.kind, 1);
+        ASSERT_EQ(t.restoreCount, 2);
+        EXPECT_EQ(t.restoreLoader[0], c.loader);
+        EXPECT_STREQ(t.restoreName[0], c.name);
+        EXPECT_EQ(t.restoreX[0], 0);
+        EXPECT_EQ(t.restoreY[0], 0);
+        EXPECT_EQ(t.restoreLoader[1], RestoreArchiveAt);
+        std::vector<uint32_t> texels = SlotTexels(kSlot);
+        auto record = std::make_unique<TextureSlotRecord>(t);
+        EXPECT_EQ(Texel(kSlot, 0, 0), Pattern(0, 0, c.seed));
+        EXPECT_EQ(Texel(kSlot, 7, 3), Pattern(7, 3, c.seed));
+        LoseTexture(kSlot);
+        ReplayTextureSlot(kSlot);
+        EXPECT_EQ(SlotTexels(kSlot), texels);
+        EXPECT_EQ(std::memcmp(record.get(), &TextureSlots[kSlot], sizeof(TextureSlotRecord)), 0);
+    }
 }
 
 }  // namespace

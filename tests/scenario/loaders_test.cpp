@@ -48,11 +48,7 @@ struct SavedTables {
 class LoadersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlatformInit(PlatformBackend::Headless);
-        AudioSetBackend(AudioBackend::Null);
-        AudioNullSetStepped(1);
-        SoundSlotClearAll();
-        ASSERT_EQ(DSoundInitForSound(), 1);
+        ASSERT_EQ(StartSteppedSound(), 1);
     }
     void TearDown() override {
         ReleaseSoundSystem();

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/audio.h"
+#include "platform/platform.h"
+#include "runtime/sound.h"
 #include "tools/kit/ogg_encode.h"
 
 std::vector<uint8_t> EncodeOggTone(uint32_t frames, int rate, int channels, float freq, float amplitude) {
@@ -60,4 +63,12 @@ std::vector<MemberPlace> WriteArchive(const std::string& file, const std::vector
         std::fclose(f);
     }
     return places;
+}
+
+int StartSteppedSound() {
+    PlatformInit(PlatformBackend::Headless);
+    AudioSetBackend(AudioBackend::Null);
+    AudioNullSetStepped(1);
+    SoundSlotClearAll();
+    return DSoundInitForSound();
 }

@@ -37,3 +37,7 @@ struct MemberPlace {
 // lead filler bytes; returns where each landed.
 std::vector<MemberPlace> WriteArchive(const std::string& file, const std::vector<std::vector<uint8_t>>& members,
                                       uint32_t lead = 7);
+
+// The headless platform with the stepped null audio device, every slot
+// cleared and the sound system open; 1 when it opened.
+int StartSteppedSound();
