@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/index_tables.h"
 #include "platform/platform.h"
 #include "runtime/draw_thread.h"
+#include "runtime/fade.h"
+#include "runtime/picture_loader.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
 #include "scenario/game_state.h"
@@ -28,22 +31,31 @@ static int32_t OperandBytes(int32_t op) {
     return op >= 0 && op < kOpcodeCount ? static_cast<int32_t>(OpcodeTable[op].operandBytes) : 0;
 }
 
-// --- hooks into parts of the engine that are still being built ----------------
+// --- pictures, strips and fades the opcodes use ---------------------------------
 
-// Sprite records are not readable yet: until they are, a picture counts as shown.
-static bool SpriteShown(int32_t /*sprite*/) { return true; }
+// A picture counts as shown while its sprite is active and not faded out.
+static bool SpriteShown(int32_t sprite) { return Sprites[sprite].active != 0 && Sprites[sprite].alpha != 0; }
 
-// The horizontal movement of a staff-roll strip lives in the sprite's motion
-// block, which arrives with the sprite records.
-static void SetStaffRollMotion(int32_t /*sprite*/, double /*startX*/, double /*targetX*/) {}
+// The strip's horizontal movement, which the in-game screen animates.
+static void SetStaffRollMotion(int32_t sprite, double startX, double targetX) {
+    Sprites[sprite].moveStartX = startX;
+    Sprites[sprite].moveTargetX = targetX;
+}
 
-// The strip picture comes from the title archive's entry 3 into texture slot 0
-// at (0, 700); that loader arrives with the archive indexes.
-static void LoadStaffRollStrip() {}
+// The strip picture: the title archive's staff-roll row into slot 0 at (0, 700).
+static void LoadStaffRollStrip() {
+    if (!TitleIndex.entries || TitleIndex.count <= TitleStaffStrips) return;
+    const ArchiveIndexEntry& e = TitleIndex.entries[TitleStaffStrips];
+    LoadBmpArchiveAt(0, kTitleArchive, 0, 700, e.offset, e.size);
+}
 
 // The fade that leaves the story (white to the logo, black to the extras),
-// 1000 ms, drawn over everything at slot 1057; arrives with the screen fade.
-static void StartLeavingFade(bool /*white*/, int32_t /*frames*/) {}
+// drawn over everything.
+static void StartLeavingFade(bool white, int32_t frames) {
+    if (white) FadeOutWhite(frames, 0, 0);
+    else FadeOutBlack(frames, 0, 0);
+    FadeState.drawSlot = 1057;
+}
 
 // --- waits, labels, gotos --------------------------------------------------------
 
@@ -80,7 +92,8 @@ void ScrGoto() {
             pos += 1;
         } else if (op == OpIf) {
             // A block is skipped whole: labels inside bodies are never found.
-            pos += 1 + static_cast<uint32_t>(GetLong(static_cast<int32_t>(pos + 1)));
+            // Widened first: a length of 0xFFFFFFFF must not wrap to a step of 0.
+            pos += 1 + static_cast<int64_t>(static_cast<uint32_t>(GetLong(static_cast<int32_t>(pos + 1))));
         } else if (op == OpLabel) {
             LabelText[0] = ':';
             GetTextField(static_cast<int32_t>(pos + 1), 32, LabelText + 1, sizeof(LabelText) - 1);

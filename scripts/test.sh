@@ -34,14 +34,20 @@ stage "threaded tests (thread sanitizer)" \
 
 fuzz() {
   CC=clang CXX=clang++ configure build-fuzz -DQV_FUZZ=ON -DQV_SANITIZE=address -DQV_BENCH=OFF
-  cmake --build build-fuzz -j "$jobs" --target fuzz_interpreter || return 1
+  cmake --build build-fuzz -j "$jobs" --target fuzz_interpreter fuzz_huffman_decode || return 1
   local corpus rc=0
   corpus=$(mktemp -d)
+  mkdir "$corpus/scripts" "$corpus/packed"
   for src in tests/tools/scripts/*.txt demo/scripts/*.txt; do
-    build/scrasm "$src" -o "$corpus/$(basename "$src" .txt).bin" || rc=1
+    build/scrasm "$src" -o "$corpus/scripts/$(basename "$src" .txt).bin" || rc=1
   done
-  (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_interpreter" -max_total_time=60 -max_len=4096 "$corpus" \
-      >fuzz.log 2>&1) || { tail -n 40 "$corpus/fuzz.log"; rc=1; }
+  # The member harness takes 258 bytes and more: seed it with some.
+  head -c 1200 build/demo-data/SOUND/SE/se.vrk >"$corpus/packed/seed"
+  # A script or member that makes one run take 10 s is a hang: reported, not waited out.
+  (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_interpreter" -max_total_time=45 -timeout=10 -max_len=4096 scripts \
+      >interpreter.log 2>&1) || { tail -n 40 "$corpus/interpreter.log"; rc=1; }
+  (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_huffman_decode" -max_total_time=20 -timeout=10 -max_len=8192 packed \
+      >huffman.log 2>&1) || { tail -n 40 "$corpus/huffman.log"; rc=1; }
   rm -rf "$corpus"
   return $rc
 }

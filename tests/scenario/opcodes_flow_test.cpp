@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "runtime/fade.h"
+#include "runtime/sprite.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "scenario/opcodes.h"
@@ -278,6 +280,18 @@ TEST_F(FlowTest, GotoScanStopsAtTheScriptEnd) {
     EXPECT_EQ(ScenarioState.pc, kScriptHeaderSize + 34);
 }
 
+TEST_F(FlowTest, GotoScanStepsOverBlocksOfAnyLength) {
+    // Block totals near the top of the 32-bit range must move the scan on,
+    // never wrap to a step of 0 and spin.
+    const int64_t inner = 4 + 37;  // the total of an empty "Else" block
+    for (int64_t total : {int64_t{0xFFFFFFFF}, int64_t{0xFFFFFFFE}, int64_t{0x80000000}, int64_t{0}}) {
+        SCOPED_TRACE(total);
+        LoadCode(Cat({TextOp(OpGoto, ":x", 32, 1), IfBlock({{"Else", {}}}, total - inner), Bytes{OpLabel, 'x'}}));
+        ScriptMain();
+        EXPECT_GE(ScenarioState.pc, kScriptHeaderSize + 34);
+    }
+}
+
 TEST_F(FlowTest, BrokenLengthsGiveEmptyBodies) {
     struct Case {
         const char* what;
@@ -529,6 +543,60 @@ TEST_F(FlowTest, GameFlowOpcodesSetTheState) {
         ScriptMain();
         EXPECT_EQ(GameState, state);
     }
+}
+
+TEST_F(FlowTest, LeavingTheStoryFadesOverEverything) {
+    FadeInit();
+    const struct {
+        const char* source;
+        double red;
+    } cases[] = {{"GameEnd", 255.0}, {"GoOmake", 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        FadeReset();
+        LoadTestScript(c.source);
+        ScriptMain();
+        EXPECT_EQ(FadeState.busy, 1);
+        EXPECT_EQ(FadeState.drawSlot, 1057);
+        EXPECT_EQ(FadeState.targetA, 255.0);
+        EXPECT_EQ(FadeState.targetR, c.red);
+    }
+    FadeReset();
+    FadeRelease();
+}
+
+TEST_F(FlowTest, AutoSaveForgetsPicturesThatAreNotShown) {
+    SpriteInit();
+    LoadTestScript("AutoSave");
+    std::strcpy(ScenarioState.eventName, "PICTURE/EVENT/ev0001.bmp");
+    std::strcpy(ScenarioState.charImage[0], "PICTURE/CHAR/ch00101.bmp");
+    std::strcpy(ScenarioState.charImage[1], "PICTURE/CHAR/ch00201.bmp");
+    SetSprite(2, 0x13, 0, 0, 0, 0, 2);
+    Sprites[2].alpha = 0;               // faded out
+    SetSprite(3, 0x13, 0, 0, 0, 0, 3);  // shown
+    ClearSprite(4);                     // gone
+    ScriptMain();
+    EXPECT_EQ(Recorded.gameSaves, 1);
+    EXPECT_STREQ(ScenarioState.eventName, "");
+    EXPECT_STREQ(ScenarioState.charImage[0], "");
+    EXPECT_STREQ(ScenarioState.charImage[1], "PICTURE/CHAR/ch00201.bmp");
+    SpriteInit();
+}
+
+TEST_F(FlowTest, StaffRollStripsMoveAcrossTheScreen) {
+    SpriteInit();
+    LoadTestScript("StaffRollStart");  // no title archive here: the strips still get their motion
+    ScriptMain();
+    const struct {
+        int sprite;
+        double x, startX, targetX;
+    } strips[] = {{7, -20, -20, 1660}, {8, -840, -840, 820}, {9, 820, 820, -840}, {10, 1660, 1660, -20}};
+    for (const auto& s : strips) {
+        EXPECT_EQ(Sprites[s.sprite].x, s.x) << s.sprite;
+        EXPECT_EQ(Sprites[s.sprite].moveStartX, s.startX) << s.sprite;
+        EXPECT_EQ(Sprites[s.sprite].moveTargetX, s.targetX) << s.sprite;
+    }
+    SpriteInit();
 }
 
 TEST_F(FlowTest, SavesGoThroughTheirEntryPoints) {
