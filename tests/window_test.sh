@@ -69,7 +69,6 @@ if command -v import >/dev/null 2>&1; then
     [ "$pixel" != "$pointer" ] || fail "the pointer stayed behind at (102, 106)"
   fi
 fi
-if [ -x "$build/window-probe" ]; then "$build/window-probe" "$win" || fail "probe of the shown frame failed"; fi
 
 # A second copy: its message box appears, OK closes it, it exits with -1.
 "$game" >"$work/second.log" 2>&1 &

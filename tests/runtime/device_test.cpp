@@ -5,8 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
+#include "data/index_tables.h"
+#include "platform/audio.h"
 #include "platform/headless.h"
+#include "runtime/sound.h"
+#include "scenario/loaders.h"
+#include "tests/support/headless_env.h"
+#include "tests/support/picture_fixture.h"
+#include "tests/support/sound_fixtures.h"
 #include "runtime/draw_thread.h"
 #include "runtime/fade.h"
 #include "runtime/sprite.h"
@@ -229,6 +238,45 @@ TEST_F(RuntimeDeviceTest, ModeChangeTogglesAndComesBackToTheSameWindow) {
     EXPECT_EQ(LogicLimiter.mode.load(), 2);
     EXPECT_EQ(DrawHoldOff.load(), 0);
     for (int s = 0; s <= 6; ++s) EXPECT_NE(Textures[s], 0) << s;
+}
+
+// The current music comes back after a mode change from its beginning, with
+// its loop flag, but only when it was playing; the system sounds come back
+// into their slots.
+TEST_F(RuntimeDeviceTest, ModeChangeRestartsOnlyMusicThatWasPlaying) {
+    ScratchDir dir;
+    AudioSetBackend(AudioBackend::Null);
+    AudioNullSetStepped(1);
+    SoundSlotClearAll();
+    ASSERT_EQ(DSoundInitForSound(), 1);
+    const ArchiveIndex savedBgm = BgmIndex, savedSe = SeIndex;
+    auto bgm = MakeArchive("SOUND/BGM/bgm.vrk", {"SOUND/BGM/bgm020.ogg"}, {EncodeOggSeconds(3.0, 44100, 2)});
+    auto se = MakeArchive("SOUND/SE/se.vrk", {"SOUND/SE/se088.wav"},
+                          {MakeWavImage(1, 22050, 16, ConstantPcm16(200, 1, 1))});
+    BgmIndex = {bgm.data(), 1};
+    SeIndex = {se.data(), 1};
+    std::strcpy(CurrentBgmName, "SOUND/BGM/bgm020.ogg");
+
+    struct Case {
+        bool playing;
+        int32_t loop;
+    } cases[] = {{true, 1}, {true, 0}, {false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.playing) + " loop " + std::to_string(c.loop));
+        ReleaseSoundSlot(0);
+        ASSERT_NE(LoadBgm(CurrentBgmName), -1);
+        if (c.playing) ASSERT_EQ(PlayStreamSound(0, c.loop), 1);
+        ChangeScreenMode();
+        EXPECT_EQ(IsSoundPlaying(0) != 0, c.playing);
+        if (c.playing) EXPECT_EQ(SoundSlotLooping(0), c.loop);
+        EXPECT_EQ(SoundSlots[7].loaded, 1);  // se088 is back in its slot
+        EXPECT_EQ(SoundSlots[5].loaded, 0);  // the others are not in this set
+        ChangeScreenMode();
+    }
+    CurrentBgmName[0] = '\0';
+    BgmIndex = savedBgm;
+    SeIndex = savedSe;
+    ReleaseSoundSystem();
 }
 
 TEST_F(RuntimeDeviceTest, EscapeLeavesFullScreen) {
