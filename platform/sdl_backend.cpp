@@ -67,11 +67,15 @@ constexpr std::pair<SDL_Scancode, uint8_t> kKeyMap[] = {
     {SDL_SCANCODE_APPLICATION, 0xDD},
 };
 
-int DikOf(SDL_Scancode sc) {
+}  // namespace
+
+int SdlKeyCodeOf(int scancode) {
     for (const auto& [s, d] : kKeyMap)
-        if (s == sc) return d;
+        if (s == scancode) return d;
     return -1;
 }
+
+namespace {
 
 int ButtonIndex(uint8_t sdlButton) {
     switch (sdlButton) {
@@ -257,7 +261,7 @@ void SdlPump() {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
-                int dik = DikOf(e.key.keysym.scancode);
+                int dik = SdlKeyCodeOf(e.key.keysym.scancode);
                 if (dik >= 0) HeadlessSetKey(dik, e.type == SDL_KEYDOWN);
                 if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && !e.key.repeat)
                     PlatformPostEvent({EventType::KeyDown, VK_ESCAPE_CODE, 0});

@@ -8,6 +8,9 @@
 #include "platform/platform.h"
 
 int SdlInit();
+// The game's key code (DirectInput numbering) of an SDL scancode (USB usage
+// numbering); -1 for a key the game does not know.
+int SdlKeyCodeOf(int scancode);
 void SdlShutdown();
 void SdlShowMessageBox(const std::string& textUtf8, const std::string& captionUtf8);
 int SdlCreateWindow(const std::string& titleUtf8, WindowStyle style, int clientX, int clientY);
