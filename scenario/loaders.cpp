@@ -38,10 +38,10 @@ int32_t FindKeyword(const std::array<KeywordSlot, N>& table, const char* text) {
 
 // Reads a member into the staging buffer; 0 when it cannot be read whole
 // there (a member larger than the buffer is not read at all).
-int32_t ReadToStaging(const char* archive, const ArchiveIndexEntry& e, uint32_t* bytesRead) {
+int32_t ReadToStaging(const char* archive, uint32_t offset, uint32_t size, uint32_t* bytesRead) {
     *bytesRead = 0;
-    if (e.size > static_cast<uint32_t>(kPictureBufferSize)) return 0;
-    return ReadFileRange(archive, StagingBuffer, e.offset, e.size, bytesRead);
+    if (size > static_cast<uint32_t>(kPictureBufferSize)) return 0;
+    return ReadFileRange(archive, StagingBuffer, offset, size, bytesRead);
 }
 
 }  // namespace
@@ -68,11 +68,8 @@ int32_t LoadVoice(int32_t slot, int32_t voiceId, int32_t loadFlag) {
     if (loadFlag == 0) return 1;
     char path[64];
     std::snprintf(path, sizeof path, "SOUND/VOICE/vo%d.vrk", row.archive);
-    ArchiveIndexEntry e{};
-    e.offset = row.offset;
-    e.size = row.size;
     uint32_t got;
-    if (ReadToStaging(path, e, &got)) LoadOggFileFromArchive(slot, path, row.offset, row.size);
+    if (ReadToStaging(path, row.offset, row.size, &got)) LoadOggFileFromArchive(slot, path, row.offset, row.size);
     return 1;
 }
 
@@ -81,7 +78,7 @@ int32_t LoadSe(int32_t slot, const char* name) {
     if (i < 0) return -1;
     const ArchiveIndexEntry& e = SeIndex.entries[i];
     uint32_t got;
-    if (!ReadToStaging(kSeArchive, e, &got)) return i;
+    if (!ReadToStaging(kSeArchive, e.offset, e.size, &got)) return i;
     if (std::strstr(name, "wav")) LoadWaveFile(slot, name, StagingBuffer, got);
     else LoadOggFileFromArchive(slot, kSeArchive, e.offset, e.size);
     return i;
@@ -92,7 +89,7 @@ int32_t LoadBgm(const char* name) {
     if (i < 0) return -1;
     const ArchiveIndexEntry& e = BgmIndex.entries[i];
     uint32_t got;
-    if (!ReadToStaging(kBgmArchive, e, &got)) return i;
+    if (!ReadToStaging(kBgmArchive, e.offset, e.size, &got)) return i;
     if (!LoadOggFileToStreamResource(0, kBgmArchive, e.offset, e.size)) return -1;
     return i;
 }

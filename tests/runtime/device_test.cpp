@@ -265,10 +265,14 @@ TEST_F(RuntimeDeviceTest, ModeChangeRestartsOnlyMusicThatWasPlaying) {
         SCOPED_TRACE(std::to_string(c.playing) + " loop " + std::to_string(c.loop));
         ReleaseSoundSlot(0);
         ASSERT_NE(LoadBgm(CurrentBgmName), -1);
-        if (c.playing) ASSERT_EQ(PlayStreamSound(0, c.loop), 1);
+        if (c.playing) {
+            ASSERT_EQ(PlayStreamSound(0, c.loop), 1);
+        }
         ChangeScreenMode();
         EXPECT_EQ(IsSoundPlaying(0) != 0, c.playing);
-        if (c.playing) EXPECT_EQ(SoundSlotLooping(0), c.loop);
+        if (c.playing) {
+            EXPECT_EQ(SoundSlotLooping(0), c.loop);
+        }
         EXPECT_EQ(SoundSlots[7].loaded, 1);  // se088 is back in its slot
         EXPECT_EQ(SoundSlots[5].loaded, 0);  // the others are not in this set
         ChangeScreenMode();

@@ -24,6 +24,7 @@
 #include "scenario/interpreter.h"
 #include "scenario/popup_help.h"
 #include "screens/sys_data.h"
+#include "tests/support/game_setup.h"
 #include "tests/support/headless_env.h"
 #include "tests/support/picture_fixture.h"
 #include "tests/support/sound_fixtures.h"
@@ -40,16 +41,7 @@ const char* const kFixedSheets[] = {"gamea", "game",   "bac",    "titlea",  "tit
 class GameMainTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VideoSetUp();
-        AudioSetBackend(AudioBackend::Null);
-        AudioNullSetStepped(1);
-        SoundSlotClearAll();
-        ASSERT_EQ(DSoundInitForSound(), 1);
-        std::memset(&MouseState, 0, sizeof MouseState);
-        std::memset(&KeyboardState, 0, sizeof KeyboardState);
-        std::memset(&SettingsBlock, 0, sizeof SettingsBlock);
-        FadeState.busy = 0;
-        GameState = StateBoot;
+        ASSERT_EQ(GameSetUp(), 1);
         DialogReturnState = 0;
         savedTable = GameStateTable;
         savedSheet = SheetIndex;
@@ -59,10 +51,7 @@ protected:
         GameStateTable = savedTable;
         SheetIndex = savedSheet;
         SeIndex = savedSe;
-        GameState = StateBoot;
-        ReleaseSoundSystem();
-        for (int s = 0; s < kSpriteCount; ++s) ClearSprite(s);
-        VideoTearDown();
+        GameTearDown();
     }
     // The two permanent sheets (a pattern, its mask 0x80) and the seven
     // system sounds, in the archives the set-up reads.

@@ -48,6 +48,7 @@ struct SavedTables {
 class LoadersTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        PlatformInit(PlatformBackend::Headless);
         ASSERT_EQ(StartSteppedSound(), 1);
     }
     void TearDown() override {

@@ -1,8 +1,10 @@
 #include "tests/support/headless_env.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,4 +86,17 @@ std::string ReadBytes(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::string RunHeadlessDriver(const std::string& args, int* status) {
+    std::string cmd = std::string(QV_HEADLESS_DRIVER) + " " + args + " 2>&1";
+    std::string out;
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int rc = pclose(p);
+    if (status) *status = WEXITSTATUS(rc);
+    return out;
 }

@@ -28,3 +28,8 @@ struct ScratchDir {
 
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
+
+// Runs the built quenvale-headless with the arguments (in the current
+// directory) and returns what it printed, standard error included; *status
+// (if given) receives its exit status.
+std::string RunHeadlessDriver(const std::string& args, int* status = nullptr);

@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "platform/audio.h"
-#include "platform/platform.h"
 #include "runtime/sound.h"
 #include "tools/kit/ogg_encode.h"
 
@@ -66,7 +65,6 @@ std::vector<MemberPlace> WriteArchive(const std::string& file, const std::vector
 }
 
 int StartSteppedSound() {
-    PlatformInit(PlatformBackend::Headless);
     AudioSetBackend(AudioBackend::Null);
     AudioNullSetStepped(1);
     SoundSlotClearAll();

@@ -38,6 +38,6 @@ struct MemberPlace {
 std::vector<MemberPlace> WriteArchive(const std::string& file, const std::vector<std::vector<uint8_t>>& members,
                                       uint32_t lead = 7);
 
-// The headless platform with the stepped null audio device, every slot
-// cleared and the sound system open; 1 when it opened.
+// The stepped null audio device, every slot cleared and the sound system
+// open; 1 when it opened.  The platform is brought up first.
 int StartSteppedSound();

@@ -13,18 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string RunDriver(const std::string& args) {
-    std::string cmd = std::string(QV_BINARY_DIR) + "/quenvale-headless " + args + " 2>&1";
-    std::string out;
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 // Pixel (x, y) of a written 800 x 600 frame as 0xRRGGBB (rows stored bottom-up).
 uint32_t FramePixel(const std::string& frame, int x, int y) {
     size_t at = 54 + static_cast<size_t>(599 - y) * 800 * 3 + static_cast<size_t>(x) * 3;
@@ -46,7 +34,7 @@ TEST(DemoBoot, CursorFollowsTheMouse) {
                "400 move 520 410\n"
                "700 frame b.bmp\n"
                "800 end\n");
-    std::string out = RunDriver("t.txt");
+    std::string out = RunHeadlessDriver("t.txt");
     ASSERT_NE(out.find("exit 0"), std::string::npos) << out;
     std::string a = ReadBytes("a.bmp"), b = ReadBytes("b.bmp");
     // The pointer's hot spot is its tip: the fill lies just below and right of it.

@@ -27,6 +27,7 @@
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
 #include "screens/sys_data.h"
+#include "tests/support/game_setup.h"
 #include "tests/support/picture_fixture.h"
 #include "tests/support/sound_fixtures.h"
 #include "tests/support/video_setup.h"
@@ -237,23 +238,9 @@ class DemoBootTest : public DemoDataTest {
 protected:
     void SetUp() override {
         DemoDataTest::SetUp();
-        VideoSetUp();
-        AudioSetBackend(AudioBackend::Null);
-        AudioNullSetStepped(1);
-        SoundSlotClearAll();
-        ASSERT_EQ(DSoundInitForSound(), 1);
-        std::memset(&MouseState, 0, sizeof MouseState);
-        std::memset(&KeyboardState, 0, sizeof KeyboardState);
-        std::memset(&SettingsBlock, 0, sizeof SettingsBlock);
-        FadeState.busy = 0;
-        GameState = StateBoot;
+        ASSERT_EQ(GameSetUp(), 1);
     }
-    void TearDown() override {
-        GameState = StateBoot;
-        ReleaseSoundSystem();
-        for (int s = 0; s < kSpriteCount; ++s) ClearSprite(s);
-        VideoTearDown();
-    }
+    void TearDown() override { GameTearDown(); }
 };
 
 // The boot frame loads the two permanent sheets and the system sounds from

@@ -12,16 +12,9 @@
 namespace {
 
 std::string RunDriver(const std::string& args) {
-    std::string cmd = std::string(QV_BINARY_DIR) + "/quenvale-headless " + args + " 2>&1";
-    std::string out;
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = pclose(p);
-    out += "status " + std::to_string(WEXITSTATUS(status)) + "\n";
-    return out;
+    int status = 0;
+    std::string out = RunHeadlessDriver(args, &status);
+    return out + "status " + std::to_string(status) + "\n";
 }
 
 TEST(QuenvaleHeadless, SameTimelineSameOutput) {
