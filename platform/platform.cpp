@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -164,6 +165,20 @@ void PlatformResetClockOrigin() { g_clockOrigin.store(g_clock.load()->nowMs()); 
 int32_t ClockMs() { return static_cast<int32_t>(g_clock.load()->nowMs() - g_clockOrigin.load()); }
 uint32_t TimeGetTime() { return g_clock.load()->nowMs(); }
 void SleepMs(uint32_t ms) { g_clock.load()->sleepMs(ms); }
+
+namespace {
+void SystemLocalTime(PlatformDateTime* out) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&now, &tm);
+    *out = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+std::atomic<void (*)(PlatformDateTime*)> g_localTime{SystemLocalTime};
+}  // namespace
+void PlatformGetLocalTime(PlatformDateTime* out) { g_localTime.load()(out); }
+void PlatformSetLocalTimeSource(void (*source)(PlatformDateTime* out)) {
+    g_localTime.store(source ? source : SystemLocalTime);
+}
 
 // --- message boxes ---------------------------------------------------------------
 void ShowMessageBox(const char* textSjis, const char* captionSjis) {

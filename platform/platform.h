@@ -37,6 +37,14 @@ int32_t ClockMs();
 uint32_t TimeGetTime();
 void SleepMs(uint32_t ms);
 
+// The local date and time (the save records' stamp, the hour of a greeting).
+// Tests install a fixed source; nullptr restores the system's.
+struct PlatformDateTime {
+    int year, month, day, hour, minute, second;  // month 1-12
+};
+void PlatformGetLocalTime(PlatformDateTime* out);
+void PlatformSetLocalTimeSource(void (*source)(PlatformDateTime* out));
+
 // ---------------------------------------------------------------------------
 // Message boxes: no owner, OK, exclamation, topmost.  Texts are Shift-JIS.
 void ShowMessageBox(const char* textSjis, const char* captionSjis);
