@@ -41,7 +41,7 @@ fuzz() {
   for src in tests/tools/scripts/*.txt demo/scripts/*.txt; do
     build/scrasm "$src" -o "$corpus/scripts/$(basename "$src" .txt).bin" || rc=1
   done
-  # The member harness takes 258 bytes and more: seed it with some.
+  # The member harness takes 260 bytes and more: seed it with some.
   head -c 1200 build/demo-data/SOUND/SE/se.vrk >"$corpus/packed/seed"
   # A script or member that makes one run take 10 s is a hang: reported, not waited out.
   (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_interpreter" -max_total_time=45 -timeout=10 -max_len=4096 scripts \

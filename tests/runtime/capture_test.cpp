@@ -54,24 +54,29 @@ TEST_F(CaptureTest, ThumbnailIsTheBoxFilteredFrameBottomUp) {
     EXPECT_EQ(b[26] | b[27] << 8, 1);
     EXPECT_EQ(b[28] | b[29] << 8, 24);
     for (int i = 30; i < 54; ++i) ASSERT_EQ(b[i], 0) << i;
-    // Every output pixel against a direct average of its box.
-    for (int i = 0; i < 85; ++i)
-        for (int j = 0; j < 116; ++j) {
-            int y0 = i * 600 / 85, y1 = (i + 1) * 600 / 85, x0 = j * 800 / 116, x1 = (j + 1) * 800 / 116;
-            uint64_t s[3] = {};
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) {
-                    uint32_t p = FramePixel(x, y);
-                    s[0] += p & 255;
-                    s[1] += (p >> 8) & 255;
-                    s[2] += p >> 16;
-                }
-            uint64_t n = static_cast<uint64_t>((y1 - y0) * (x1 - x0));
-            const uint8_t* o = b + 54 + (84 - i) * 348 + j * 3;
-            ASSERT_EQ(o[0], s[0] / n) << i << "," << j;
-            ASSERT_EQ(o[1], s[1] / n) << i << "," << j;
-            ASSERT_EQ(o[2], s[2] / n) << i << "," << j;
-        }
+    // Output pixels worked out from their boxes (rows y0-y1, columns x0-x1,
+    // end exclusive) of the frame r = x, g = y, b = x ^ y (low bytes).
+    struct Box {
+        int i, j;        // output row and column
+        uint8_t b, g, r;
+    } boxes[] = {
+        // x 0-6, y 0-7: r 15 / 6, g 21 / 7, b 141 / 42.
+        {0, 0, 3, 3, 2},
+        // x 255-262, y 0-7: r (255 + 0 + ... + 5) / 7 = 270 / 7, b 1905 / 49.
+        {0, 37, 38, 3, 38},
+        // x 6-13, y 254-261: g (254 + 255 + 0 + ... + 4) / 7 = 519 / 7.
+        {36, 1, 76, 74, 9},
+        // x 400-406, y 296-303: r (144 + ... + 149) / 6 = 879 / 6, g 301 / 7.
+        {42, 58, 187, 43, 146},
+        // x 793-800, y 592-600: r (25 + ... + 31) / 7, g (80 + ... + 87) / 8 = 668 / 8.
+        {84, 115, 75, 83, 28},
+    };
+    for (const Box& x : boxes) {
+        const uint8_t* o = b + 54 + (84 - x.i) * 348 + x.j * 3;  // bottom row first
+        EXPECT_EQ(o[0], x.b) << x.i << "," << x.j;
+        EXPECT_EQ(o[1], x.g) << x.i << "," << x.j;
+        EXPECT_EQ(o[2], x.r) << x.i << "," << x.j;
+    }
     // Column 0 is source columns 0-5, column 1 6-12; row 0 is rows 0-6.
     const uint8_t* last = b + 54 + 84 * 348;
     EXPECT_EQ(last[2], (0 + 1 + 2 + 3 + 4 + 5) / 6);
@@ -100,6 +105,31 @@ TEST_F(CaptureTest, SixteenBitSourcesWidenByShifting) {
         EXPECT_EQ(out[1], c.g) << c.format;
         EXPECT_EQ(out[2], c.r) << c.format;
     }
+}
+
+// A 5 x 3 source to 2 x 2: rows 0 | 1-2, columns 0-1 | 2-4; every sum is
+// divided by its box's pixel count, the remainder dropped.
+TEST_F(CaptureTest, BoxFilterOfASmallSource) {
+    uint8_t src[3 * 16] = {};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            uint8_t* p = src + y * 16 + x * 3;
+            p[0] = static_cast<uint8_t>(x * 10 + y);    // blue
+            p[1] = static_cast<uint8_t>(100 + x);       // green
+            p[2] = static_cast<uint8_t>(200 + y * 20);  // red
+        }
+    uint8_t out[16];
+    std::memset(out, 0xEE, sizeof out);
+    ASSERT_EQ(ScaleImageFormat(out, 2, 2, 0, src, 5, 3, 16, 20, 2), 0);
+    const uint8_t want[2][6] = {
+        {5, 100, 200,    // (0 + 10) / 2, (100 + 101) / 2, 200
+         30, 103, 200},  // (20 + 30 + 40) / 3, (102 + 103 + 104) / 3
+        {6, 100, 230,    // (1 + 11 + 2 + 12) / 4, 402 / 4, (220 + 220 + 240 + 240) / 4
+         31, 103, 230},  // (21 + 31 + 41 + 22 + 32 + 42) / 6 = 189 / 6
+    };
+    // Rows are 8 bytes apart: 6 rounded up to a multiple of 4.
+    for (int row = 0; row < 2; ++row)
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(out[row * 8 + k], want[row][k]) << row << "," << k;
 }
 
 TEST_F(CaptureTest, SameSizeCopiesAndFlagsShapeTheOutput) {

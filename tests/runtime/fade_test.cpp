@@ -87,6 +87,64 @@ TEST_F(FadeTest, StrongEdgeOnlyWhileRunning) {
     EXPECT_EQ(q[3].diffuse >> 24, 200u);
 }
 
+// Each channel moves from its own start to its own target: a quarter of the
+// way after one of four frames.
+TEST_F(FadeTest, ChannelsRampSeparately) {
+    StartFade(0, 0, 0, 0, 10, 20, 30);
+    StartFade(4, 0, 0, 200, 210, 100, 250);
+    const uint32_t want[] = {
+        0x323C2855u,  // 50, 60, 40, 85
+        0x646E3C8Cu,  // 100, 110, 60, 140
+        0x96A050C3u,  // 150, 160, 80, 195
+        0xC8D264FAu,  // the target: 200, 210, 100, 250
+        0xC8D264FAu,  // the fade is over
+    };
+    for (int i = 0; i < 5; ++i) {
+        const Vertex* q = Step();
+        ASSERT_NE(q, nullptr) << i;
+        for (int v = 0; v < 4; ++v) EXPECT_EQ(q[v].diffuse, want[i]) << "frame " << i << " vertex " << v;
+    }
+}
+
+// Vertices in the order top-left, top-right, bottom-right, bottom-left.  After
+// one of four frames: alpha 50, the strong edge 75, colour kept.
+TEST_F(FadeTest, EachGradientStrengthensItsEdge) {
+    constexpr uint32_t N = 0x323C2855u, S = 0x4B3C2855u;
+    struct Case {
+        int gradient;
+        uint32_t want[4];
+    } cases[] = {
+        {0, {N, N, N, N}},
+        {1, {N, N, S, S}},  // bottom
+        {2, {S, S, N, N}},  // top
+        {3, {N, S, S, N}},  // right
+        {4, {S, N, N, S}},  // left
+    };
+    for (const Case& c : cases) {
+        FadeReset();
+        StartFade(0, c.gradient, 0, 0, 10, 20, 30);
+        StartFade(4, c.gradient, 0, 200, 210, 100, 250);
+        const Vertex* q = Step();
+        ASSERT_NE(q, nullptr) << c.gradient;
+        for (int v = 0; v < 4; ++v) EXPECT_EQ(q[v].diffuse, c.want[v]) << "gradient " << c.gradient << " vertex " << v;
+    }
+}
+
+TEST_F(FadeTest, FadeInWhiteStartsOpaqueWhiteAndClears) {
+    SetFadeColor(10, 1, 2, 3);  // whatever was shown before is replaced
+    FadeInWhite(4, 0, 0);
+    EXPECT_EQ(FadeState.busy, 1);
+    const uint32_t want[] = {0xBFFFFFFFu, 0x7FFFFFFFu, 0x3FFFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu};
+    for (int i = 0; i < 5; ++i) {
+        const Vertex* q = Step();
+        ASSERT_NE(q, nullptr) << i;
+        for (int v = 0; v < 4; ++v) EXPECT_EQ(q[v].diffuse, want[i]) << "frame " << i << " vertex " << v;
+    }
+    EXPECT_EQ(FadeState.busy, 0);
+    EXPECT_EQ(FadeState.visible, 0);
+    EXPECT_EQ(Step(), nullptr);
+}
+
 TEST_F(FadeTest, ZeroFramesAppliesAtOnce) {
     StartFade(0, 0, 3, 300, -5, 10, 255.5);  // clamped
     EXPECT_EQ(FadeState.busy, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -233,6 +234,38 @@ TEST(Huffman, TableDecoderMatchesTreeWalkOnManyShapes) {
         SCOPED_TRACE(round);
         Bytes member = HuffmanPackWithCounts(data.data(), data.size(), counts);
         ASSERT_EQ(Unpack(member), data);
+    }
+}
+
+// A member whose code holds more words than its stated size: only the stated
+// number of bytes is written, whatever the size is mod 4 (the fast loop takes
+// four at a time).  With equal counts every byte is an 8-bit code word, its
+// bits reversed, so 64 code bytes hold 64 known bytes.
+TEST(Huffman, StatedSizeBelowTheCodeWritesOnlyThatMany) {
+    uint32_t counts[256];
+    for (uint32_t& c : counts) c = 7;
+    Bytes data(64), code(64);
+    for (int i = 0; i < 64; ++i) {
+        data[i] = static_cast<uint8_t>(0x11 * (i % 15) + i / 15);
+        uint8_t r = 0;
+        for (int b = 0; b < 8; ++b) r = static_cast<uint8_t>(r | (((data[i] >> b) & 1) << (7 - b)));
+        code[i] = r;
+    }
+    for (int32_t size : {1, 2, 3, 4, 5, 6, 7, 8, 13, 30, 31, 57, 58, 59, 60}) {
+        SCOPED_TRACE(size);
+        Bytes member = Member(size, counts, code);
+        Bytes want(data.begin(), data.begin() + size);
+        for (Decoder d : kDecoders) {
+            // Exactly sized, so ASan sees a write past the end ...
+            std::unique_ptr<uint8_t[]> exact(new uint8_t[static_cast<size_t>(size)]);
+            ASSERT_EQ(d(member.data(), static_cast<int32_t>(member.size()), exact.get(), size), size);
+            EXPECT_EQ(Bytes(exact.get(), exact.get() + size), want);
+            // ... and guard bytes past the capacity, so a plain build sees it too.
+            Bytes guarded(static_cast<size_t>(size) + 8, 0xEE);
+            ASSERT_EQ(d(member.data(), static_cast<int32_t>(member.size()), guarded.data(), size), size);
+            EXPECT_EQ(Bytes(guarded.begin(), guarded.begin() + size), want);
+            EXPECT_EQ(Bytes(guarded.begin() + size, guarded.end()), Bytes(8, 0xEE));
+        }
     }
 }
 

@@ -70,7 +70,7 @@ TEST(ParseRiffWave, TableOfImages) {
         {"fmt under 14 bytes", Riff({Fmt(13), Chunk("data", data8)}), false, 0, 0},
         {"odd chunk padded", Riff({Chunk("LIST", Samples(3)), Fmt(16), Chunk("data", data8)}), true, 8, 16},
         {"odd data is the last chunk", Riff({Fmt(16), Chunk("data", Samples(5))}), true, 5, 16},
-        {"first fmt wins", Riff({Fmt(16, 1, 1), Fmt(16, 1, 2), Chunk("data", data8)}), true, 8, 16},
+        {"first fmt wins", Riff({Fmt(16, 1, 1, 11025, 8), Fmt(16, 1, 2), Chunk("data", data8)}), true, 8, 8},
         {"first data wins", Riff({Fmt(16), Chunk("data", data8), Chunk("data", Samples(2))}), true, 8, 16},
         {"no data", Riff({Fmt(16), Chunk("LIST", Samples(6))}), false, 0, 0},
         {"no fmt", Riff({Chunk("data", data8)}), false, 0, 0},
@@ -102,6 +102,22 @@ TEST(ParseRiffWave, TableOfImages) {
         EXPECT_LE(offset + bytes, c.image.size());
         EXPECT_EQ(data[0], 1);  // the first sample byte of Samples()
     }
+}
+
+// A second "fmt " chunk is skipped: every field comes from the first one.
+TEST(ParseRiffWave, FirstFmtWinsOverADifferentSecond) {
+    Bytes image = Riff({Fmt(16, 1, 1, 11025, 8), Fmt(16, 1, 2, 44100, 16), Chunk("data", Samples(10))});
+    WaveFormat fmt{};
+    const uint8_t* data = nullptr;
+    uint32_t bytes = 0;
+    // RIFF header 12, two fmt chunks of 24, the data chunk's header 8.
+    ASSERT_EQ(ParseRiffWave(image.data(), static_cast<uint32_t>(image.size()), &fmt, &data, &bytes), 68u);
+    EXPECT_EQ(bytes, 10u);
+    EXPECT_EQ(fmt.channels, 1);
+    EXPECT_EQ(fmt.bits, 8);
+    EXPECT_EQ(fmt.rate, 11025u);
+    EXPECT_EQ(fmt.avgBytesPerSec, 11025u);
+    EXPECT_EQ(fmt.blockAlign, 1);
 }
 
 TEST(ParseRiffWave, ReadsTheFormatFields) {

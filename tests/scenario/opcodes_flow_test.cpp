@@ -283,13 +283,42 @@ TEST_F(FlowTest, GotoScanStopsAtTheScriptEnd) {
 TEST_F(FlowTest, GotoScanStepsOverBlocksOfAnyLength) {
     // Block totals near the top of the 32-bit range must move the scan on,
     // never wrap to a step of 0 and spin.
+    // The goto takes bytes 0-33 after the header, the block 34-75 (its total
+    // at 35), the label 76-77.
     const int64_t inner = 4 + 37;  // the total of an empty "Else" block
-    for (int64_t total : {int64_t{0xFFFFFFFF}, int64_t{0xFFFFFFFE}, int64_t{0x80000000}, int64_t{0}}) {
-        SCOPED_TRACE(total);
-        LoadCode(Cat({TextOp(OpGoto, ":x", 32, 1), IfBlock({{"Else", {}}}, total - inner), Bytes{OpLabel, 'x'}}));
+    struct Case {
+        int64_t total;
+        int32_t pc;
+    } cases[] = {
+        // Past the end: no label found, execution goes on after the goto.
+        {0xFFFFFFFF, 34},
+        {0xFFFFFFFE, 34},
+        {0x80000000, 34},
+        // A total of 0 ends the block at its own total field; the scan then
+        // steps byte by byte over the zeros and the text, over the clause
+        // length's low byte 4 as a wait (2 operand bytes), and finds the label
+        // at 76: pc is after its 33 operand bytes.
+        {0, 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        LoadCode(Cat({TextOp(OpGoto, ":x", 32, 1), IfBlock({{"Else", {}}}, c.total - inner), Bytes{OpLabel, 'x'}}));
         ScriptMain();
-        EXPECT_GE(ScenarioState.pc, kScriptHeaderSize + 34);
+        EXPECT_EQ(ScenarioState.pc, kScriptHeaderSize + c.pc);
     }
+}
+
+// The skipped block ends in an opcode whose operand would cover the label's
+// opcode byte: a skip one byte short of the block's end misses the label.
+TEST_F(FlowTest, GotoScanLandsRightAfterABlock) {
+    // Goto 0-33; block 34-77 (1 + 4 + 32 + 1 + 4 + a body of two one-byte
+    // no-ops); label 78-111; flag set at 112.
+    LoadCode(Cat({TextOp(OpGoto, ":x", 32, 1), IfBlock({{"Else", Bytes{OpNop1, OpNop1}}}), TextOp(OpLabel, "x", 32, 1),
+                  ShortOp(OpFlagSet, 7)}));
+    ScriptMain();
+    EXPECT_EQ(ScenarioState.pc, kScriptHeaderSize + 112);
+    ScriptMain();
+    EXPECT_EQ(ScriptFlag(7), 1);
 }
 
 TEST_F(FlowTest, BrokenLengthsGiveEmptyBodies) {
@@ -418,17 +447,13 @@ TEST_F(FlowTest, FlagRangeClear) {
 TEST_F(FlowTest, RandomFollowsTheSeededGenerator) {
     LoadTestScript("Random low=3 high=10\nRandom low=3 high=10\nRandom low=3 high=10\nRandom low=3 high=10\n");
     CrtSrand(777);
-    uint32_t state = 777;
-    auto reference = [&] {
-        for (;;) {
-            state = state * 214013u + 2531011u;
-            int32_t r = static_cast<int32_t>((state >> 16) & 0x7FFF) % 10;
-            if (r >= 3) return r;
-        }
-    };
+    // From seed 777 the generator gives 2575, 3391, 8067, 21871, 27887, 15442,
+    // 1908: mod 10 that is 5, 1, 7, 1, 7, 2, 8, and the draws below 3 are
+    // drawn again.
+    const int32_t want[] = {5, 7, 7, 8};
     for (int i = 0; i < 4; ++i) {
         ScriptMain();
-        EXPECT_EQ(ScenarioState.randomResult, reference()) << i;
+        EXPECT_EQ(ScenarioState.randomResult, want[i]) << i;
     }
 }
 
