@@ -135,13 +135,31 @@ TEST(DecodeOggToWaveImage, BadMembersGiveNothing) {
     EXPECT_EQ(DecodeOggToWaveImage(dir.File("none.vrk").c_str(), 0, 100, &bytes), nullptr);
     // Only the first 40 bytes of the member: not even the headers.
     EXPECT_EQ(DecodeOggToWaveImage(path.c_str(), places[1].offset, 40, &bytes), nullptr);
-    // Cut in the middle: what decodes stays, shorter than the stated length.
-    uint8_t* image = DecodeOggToWaveImage(path.c_str(), places[1].offset, places[1].size * 2 / 3, &bytes);
-    if (image) {
-        EXPECT_LE(bytes, kWaveHeaderBytes + 22050u * 4);
-        EXPECT_EQ(Le32(image + 42), bytes - kWaveHeaderBytes);
-        std::free(image);
-    }
+}
+
+// A member cut in the middle: what decodes stays, shorter than the stated
+// length and the same as the start of the whole decode.  (Four seconds, so
+// that two thirds of the member reach well past the headers.)
+TEST(DecodeOggToWaveImage, CutMemberKeepsWhatDecodes) {
+    SoundTempDir dir;
+    std::string path = dir.File("x.vrk");
+    auto places = WriteArchive(path, {EncodeOggSeconds(4.0, 44100, 2)});
+    uint32_t wholeBytes = 0;
+    uint8_t* whole = DecodeOggToWaveImage(path.c_str(), places[0].offset, places[0].size, &wholeBytes);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(wholeBytes, kWaveHeaderBytes + 176400u * 4);
+    uint32_t bytes = 0;
+    uint8_t* image = DecodeOggToWaveImage(path.c_str(), places[0].offset, places[0].size * 2 / 3, &bytes);
+    ASSERT_NE(image, nullptr);
+    EXPECT_GT(bytes, kWaveHeaderBytes + 44100u * 4);  // more than a second
+    EXPECT_LT(bytes, wholeBytes);
+    EXPECT_EQ(Le32(image + 42), bytes - kWaveHeaderBytes);
+    EXPECT_EQ(Le32(image + 4), bytes - 8);
+    EXPECT_EQ(image[22], 2);
+    EXPECT_EQ(Le32(image + 24), 44100u);
+    EXPECT_EQ(std::memcmp(image + kWaveHeaderBytes, whole + kWaveHeaderBytes, bytes - kWaveHeaderBytes), 0);
+    std::free(image);
+    std::free(whole);
 }
 
 // A loaded whole decode is a static buffer of the decoded bytes.
@@ -165,8 +183,18 @@ TEST(LoadOggFileFromArchive, SlotHoldsTheDecodedSound) {
     EXPECT_EQ(fmt.rate, 22050u);
     EXPECT_EQ(fmt.bits, 16);
     EXPECT_EQ(bytes, 44100u);
-    // A second load on the slot lets the first buffer go.
+    // A second load on the slot lets the first buffer go: the slot holds the
+    // new sound, and the first handle no longer holds the old one.
+    const AudioBuffer first = SoundSlots[3].soundBuffer;
     ASSERT_EQ(LoadOggFileFromArchive(3, path.c_str(), places[0].offset, places[0].size), 1);
+    ASSERT_EQ(AudioBufferGetFormat(SoundSlots[3].soundBuffer, &fmt, &bytes), 1);
+    EXPECT_EQ(fmt.channels, 2);
+    EXPECT_EQ(fmt.rate, 44100u);
+    EXPECT_EQ(bytes, 13230u * 4);  // 0.3 s
+    AudioFormat old{};
+    uint32_t oldBytes = 0;
+    const int oldLive = AudioBufferGetFormat(first, &old, &oldBytes);
+    EXPECT_FALSE(oldLive == 1 && old.rate == 22050u && oldBytes == 44100u) << "the first buffer was kept";
     // A member that does not decode leaves the slot empty, with no message.
     HeadlessClearMessageBoxes();
     EXPECT_EQ(LoadOggFileFromArchive(4, path.c_str(), places[1].offset + 1, places[1].size - 1), 0);

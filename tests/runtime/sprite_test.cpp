@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/headless.h"
 #include "runtime/draw_thread.h"
@@ -14,6 +15,15 @@
 #include "tests/support/video_setup.h"
 
 namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The bytes of a whole record table, to show a call changed nothing.
+template <class T, size_t N>
+Bytes BytesOf(const T (&table)[N]) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(table);
+    return Bytes(p, p + sizeof(table));
+}
 
 class SpriteTest : public ::testing::Test {
 protected:
@@ -149,8 +159,13 @@ TEST_F(SpriteTest, HiddenOrUntintedSpriteDoesNotAdvanceItsFade) {
     // Fades only start on active sprites, and only for indices up to 1057.
     StartAlphaFadeIn(4, 31);
     EXPECT_EQ(Sprites[31].alphaFadeActive, 0);
+    // Past the text layers (1042-1057) and below 0: no record changes.
+    const Bytes sprites = BytesOf(Sprites), layers = BytesOf(TextLayers);
     StartAlphaFadeIn(4, 1060);
     StartAlphaFadeIn(4, -1);
+    StartAlphaFadeOut(4, 1058);
+    EXPECT_TRUE(BytesOf(Sprites) == sprites);
+    EXPECT_TRUE(BytesOf(TextLayers) == layers);
 }
 
 TEST_F(SpriteTest, LaterRecordForASlotWins) {
@@ -231,8 +246,13 @@ TEST_F(SpriteTest, ClearAndCopySprite) {
     CopySprite(Sprites[8], Sprites[9]);
     EXPECT_EQ(Sprites[8].blend, 2);
     EXPECT_EQ(Sprites[8].x, 5);
-    SetSprite(1042, 0x13, 0, 0, 0, 0, 0);  // out of range: ignored
+    // Out of range: ignored, no record changes.
+    const Bytes sprites = BytesOf(Sprites), layers = BytesOf(TextLayers);
+    SetSprite(1042, 0x13, 0, 0, 0, 0, 0);
     ClearSprite(-1);
+    ClearSprite(kSpriteCount);
+    EXPECT_TRUE(BytesOf(Sprites) == sprites);
+    EXPECT_TRUE(BytesOf(TextLayers) == layers);
 }
 
 // The state log of one drawn frame: blend triples per record, blending on

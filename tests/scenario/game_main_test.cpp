@@ -328,8 +328,12 @@ TEST_F(GameMainTest, HelpLinesAreBlackAtTheirDrawSlot) {
     SetHelpTextLine(15, 0, 12, 0, 0, 1, 1, longText.c_str());
     EXPECT_EQ(TextLayers[15].drawSlot, 916);
     EXPECT_LT(std::strlen(TextLayers[15].text), static_cast<size_t>(kTextLayerTextBytes));
-    SetHelpTextLine(16, 0, 12, 0, 0, 1, 1, "out of range");  // ignored
+    // Out of range: ignored, no layer changes.
+    std::vector<uint8_t> before(sizeof TextLayers);
+    std::memcpy(before.data(), TextLayers, sizeof TextLayers);
+    SetHelpTextLine(16, 0, 12, 0, 0, 1, 1, "out of range");
     SetHelpTextLine(-1, 0, 12, 0, 0, 1, 1, "out of range");
+    EXPECT_EQ(std::memcmp(before.data(), TextLayers, sizeof TextLayers), 0);
 }
 
 }  // namespace
