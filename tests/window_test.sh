@@ -57,7 +57,7 @@ if command -v import >/dev/null 2>&1; then
   xdotool mousemove --window "$win" 100 100
   sleep 0.5
   pixel=$(pixel_at 400 300)
-  [ -z "$pixel" ] || [ "$pixel" = "#000000" ] || fail "pixel (400, 300) shows $pixel, not the frame's black"
+  [ "$pixel" = "#000000" ] || fail "pixel (400, 300) shows ${pixel:-nothing}, not the frame's black"
   if [ -d "$build/demo-data" ]; then
     pixel=$(pixel_at 102 106)
     [ "$pixel" = "$pointer" ] || fail "pixel (102, 106) shows ${pixel:-nothing}, not the pointer at the mouse"

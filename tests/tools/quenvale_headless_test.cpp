@@ -11,6 +11,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string RunDriver(const std::string& args) {
     int status = 0;
     std::string out = RunHeadlessDriver(args, &status);
@@ -42,6 +44,57 @@ TEST(QuenvaleHeadless, SameTimelineSameOutput) {
     EXPECT_NE(first.find("exit 0"), std::string::npos) << first;
     // Closing the window wrote the settings.
     EXPECT_EQ(ReadBytes("SAVE/sys.dat").size(), 7552u);
+}
+
+// The pointer of the demo data set's common sheet: K outline, W fill, blank
+// clear; its tip (top-left) is the hot spot.
+const char* const kPointerArt[] = {
+    "K             ", "KK            ", "KWK           ", "KWWK          ", "KWWWK         ", "KWWWWK        ",
+    "KWWWWWK       ", "KWWWWWWK      ", "KWWWWWWWK     ", "KWWWWWWWWK    ", "KWWWWWWWWWK   ", "KWWWWWWWWWWK  ",
+    "KWWWWWWWWWWWK ", "KWWWWWWKKKKKKK", "KWWWKWWK      ", "KWWKKWWK      ", "KWK  KWWK     ", "KK   KWWK     ",
+    "K     KWWK    ", "      KWWK    ", "       KWWK   ", "       KWWK   ", "        KK    ",
+};
+
+uint32_t Le32At(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + i]);
+    return v;
+}
+
+// One frame of the demo data set, pixel by pixel: the title screen has no
+// pictures of its own yet, so it is black but for the pointer at the mouse.
+TEST(QuenvaleHeadless, KnownFrameShowsThePointerOnBlack) {
+    std::string data = std::string(QV_BINARY_DIR) + "/demo-data";
+    ASSERT_TRUE(fs::exists(data + "/PICTURE/SEET/set.vrk")) << "the build made no demo data set at " << data;
+    ScratchDir dir;
+    fs::copy(data, dir.path, fs::copy_options::recursive);
+    WriteBytes("t.txt", "0 move 100 100\n300 frame a.bmp\n400 end\n");
+    std::string out = RunDriver("t.txt");
+    ASSERT_NE(out.find("status 0"), std::string::npos) << out;
+    std::string f = ReadBytes("a.bmp");
+    // A 24-bit BMP of 800 x 600, rows bottom-up: 54 + 2,400 x 600 bytes.
+    ASSERT_EQ(f.size(), 1440054u);
+    EXPECT_EQ(f.substr(0, 2), "BM");
+    EXPECT_EQ(Le32At(f, 2), 1440054u);
+    EXPECT_EQ(Le32At(f, 10), 54u);
+    EXPECT_EQ(Le32At(f, 18), 800u);
+    EXPECT_EQ(Le32At(f, 22), 600u);
+    EXPECT_EQ(Le32At(f, 26), 1u | 24u << 16);  // one plane, 24 bits
+    int wrong = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            uint32_t want = 0;
+            int ax = x - 100, ay = y - 100;
+            if (ay >= 0 && ay < 23 && ax >= 0 && ax < 14) {
+                char c = kPointerArt[ay][ax];
+                want = c == 'K' ? 0x101018u : c == 'W' ? 0xFFFAEBu : 0u;
+            }
+            size_t at = 54 + static_cast<size_t>(599 - y) * 2400 + static_cast<size_t>(x) * 3;
+            uint32_t got = static_cast<uint32_t>(static_cast<uint8_t>(f[at + 2])) << 16 |
+                           static_cast<uint32_t>(static_cast<uint8_t>(f[at + 1])) << 8 | static_cast<uint8_t>(f[at]);
+            if (got != want && ++wrong <= 5) ADD_FAILURE() << "(" << x << ", " << y << ") " << std::hex << got;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(QuenvaleHeadless, MalformedTimelineIsRefusedWithItsLine) {

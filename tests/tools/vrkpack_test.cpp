@@ -260,7 +260,7 @@ TEST(Vrkpack, GeneratesACompiledInTable) {
 
 TEST(Vrkpack, TheProgramRuns) {
     std::string exe = std::string(QV_BINARY_DIR) + "/vrkpack";
-    if (!std::filesystem::exists(exe)) GTEST_SKIP() << "vrkpack not built";
+    ASSERT_TRUE(std::filesystem::exists(exe)) << exe << " not built";
     ScratchDir dir;
     WriteSourcesAndManifest("m");
     EXPECT_EQ(std::system((exe + " build m a.vrk && " + exe + " list a.vrk > listed.txt").c_str()), 0);
