@@ -137,8 +137,8 @@ TEST(DecodeOggToWaveImage, BadMembersGiveNothing) {
     EXPECT_EQ(DecodeOggToWaveImage(path.c_str(), places[1].offset, 40, &bytes), nullptr);
 }
 
-// A member cut in the middle: what decodes stays, shorter than the stated
-// length and the same as the start of the whole decode.  (Four seconds, so
+// A member cut in the middle or damaged: what decodes stays, shorter than the
+// stated length and the same as the start of the whole decode.  (Four seconds, so
 // that two thirds of the member reach well past the headers.)
 TEST(DecodeOggToWaveImage, CutMemberKeepsWhatDecodes) {
     SoundTempDir dir;
@@ -157,6 +157,20 @@ TEST(DecodeOggToWaveImage, CutMemberKeepsWhatDecodes) {
     EXPECT_EQ(Le32(image + 4), bytes - 8);
     EXPECT_EQ(image[22], 2);
     EXPECT_EQ(Le32(image + 24), 44100u);
+    EXPECT_EQ(std::memcmp(image + kWaveHeaderBytes, whole + kWaveHeaderBytes, bytes - kWaveHeaderBytes), 0);
+    std::free(image);
+
+    // A damaged page two thirds in: the read there fails, and what decoded
+    // before it stays.
+    std::vector<uint8_t> damaged = EncodeOggSeconds(4.0, 44100, 2);
+    for (size_t k = damaged.size() * 2 / 3; k < damaged.size() * 2 / 3 + 16; ++k) damaged[k] ^= 0xFF;
+    std::string path2 = dir.File("y.vrk");
+    auto places2 = WriteArchive(path2, {damaged});
+    image = DecodeOggToWaveImage(path2.c_str(), places2[0].offset, places2[0].size, &bytes);
+    ASSERT_NE(image, nullptr);
+    EXPECT_GT(bytes, kWaveHeaderBytes + 44100u * 4);
+    EXPECT_LT(bytes, wholeBytes);
+    EXPECT_EQ(Le32(image + 42), bytes - kWaveHeaderBytes);
     EXPECT_EQ(std::memcmp(image + kWaveHeaderBytes, whole + kWaveHeaderBytes, bytes - kWaveHeaderBytes), 0);
     std::free(image);
     std::free(whole);
