@@ -100,6 +100,10 @@ struct InputModel {
     int wheel = 0;                                 // pending wheel movement
     std::array<uint8_t, 3> buttons{};
     std::array<uint8_t, 256> keys{};
+    // A press that began since the last read, kept until that read even when
+    // the button or key is already up again (a tap, a touchpad's click).
+    std::array<uint8_t, 3> buttonBegan{};
+    std::array<uint8_t, 256> keyBegan{};
     InputResult forcedMouse = InputResult::Ok, forcedKeyboard = InputResult::Ok;
     bool failObject = false, failMouse = false, failKeyboard = false;
     int acquireCount = 0;
@@ -128,6 +132,10 @@ int g_desktopHz = 60;
 
 void LoseFocus() {
     g_win.focused = false;
+    // Presses made before the focus went (the keys of a switch to another
+    // window) must not be acted on when it comes back.
+    g_in.buttonBegan.fill(0);
+    g_in.keyBegan.fill(0);
     if (g_in.mouseAcquired) g_in.mouseLost = true;
     if (g_in.keyboardAcquired) g_in.keyboardLost = true;
     g_in.mouseAcquired = g_in.keyboardAcquired = false;
@@ -411,6 +419,12 @@ int PlatformKeyboardAcquire() {
 void PlatformMouseUnacquire() { g_in.mouseAcquired = false; }
 void PlatformKeyboardUnacquire() { g_in.keyboardAcquired = false; }
 
+namespace {
+uint8_t DeviceByte(uint8_t down, uint8_t began) {
+    return static_cast<uint8_t>((down || began ? kInputDown : 0) | (began ? kInputPressBegan : 0));
+}
+}  // namespace
+
 InputResult PlatformMouseRead(PlatformMouseData* out) {
     if (g_in.forcedMouse != InputResult::Ok) {
         InputResult r = g_in.forcedMouse;
@@ -431,7 +445,8 @@ InputResult PlatformMouseRead(PlatformMouseData* out) {
     g_in.lastCursorY = g_in.cursorY;
     out->dz = g_in.wheel;
     g_in.wheel = 0;
-    for (int b = 0; b < 3; ++b) out->buttons[b] = g_in.buttons[b] ? 0x80 : 0;
+    for (size_t b = 0; b < 3; ++b) out->buttons[b] = DeviceByte(g_in.buttons[b], g_in.buttonBegan[b]);
+    g_in.buttonBegan.fill(0);
     return InputResult::Ok;
 }
 
@@ -448,7 +463,8 @@ InputResult PlatformKeyboardRead(uint8_t keys[256]) {
         }
         return InputResult::NotAcquired;
     }
-    for (int k = 0; k < 256; ++k) keys[k] = g_in.keys[k] ? 0x80 : 0;
+    for (size_t k = 0; k < 256; ++k) keys[k] = DeviceByte(g_in.keys[k], g_in.keyBegan[k]);
+    g_in.keyBegan.fill(0);
     return InputResult::Ok;
 }
 
@@ -558,11 +574,17 @@ void HeadlessSetCursorClient(int x, int y) {
     g_in.cursorY = y;
 }
 void HeadlessSetMouseButton(int button, int down) {
-    if (button >= 0 && button < 3) g_in.buttons[static_cast<size_t>(button)] = down ? 1 : 0;
+    if (button < 0 || button >= 3) return;
+    auto b = static_cast<size_t>(button);
+    if (down && !g_in.buttons[b]) g_in.buttonBegan[b] = 1;
+    g_in.buttons[b] = down ? 1 : 0;
 }
 void HeadlessAddWheel(int notches) { g_in.wheel += 120 * notches; }
 void HeadlessSetKey(int dikCode, int down) {
-    if (dikCode >= 0 && dikCode < 256) g_in.keys[static_cast<size_t>(dikCode)] = down ? 1 : 0;
+    if (dikCode < 0 || dikCode >= 256) return;
+    auto k = static_cast<size_t>(dikCode);
+    if (down && !g_in.keys[k]) g_in.keyBegan[k] = 1;  // a repeat is no new press
+    g_in.keys[k] = down ? 1 : 0;
 }
 void HeadlessSetInputReadResult(InputResult mouse, InputResult keyboard) {
     g_in.forcedMouse = mouse;

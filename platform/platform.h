@@ -123,9 +123,15 @@ int PlatformShowCursor(int show);  // returns the display count, as the system d
 // Keyboard and mouse devices (read once a frame by the input layer).
 enum class InputResult { Ok, InputLost, NotAcquired, Failed };
 
+// A button or key byte of a read: kInputDown while down, and also for the one
+// read after a press that has already ended; kInputPressBegan when a press
+// began since the previous read (a new press even if the last read saw it down).
+constexpr uint8_t kInputDown = 0x80;
+constexpr uint8_t kInputPressBegan = 0x01;
+
 struct PlatformMouseData {
     int32_t dx = 0, dy = 0, dz = 0;  // relative movement since the last read; dz 120 a notch away from the user
-    uint8_t buttons[8] = {};         // bit 7 set while down
+    uint8_t buttons[8] = {};         // kInputDown, kInputPressBegan
 };
 int PlatformInputCreate();             // 1 or 0
 int PlatformMouseCreate();             // 1 or 0
@@ -137,7 +143,7 @@ int PlatformKeyboardAcquire();
 void PlatformMouseUnacquire();
 void PlatformKeyboardUnacquire();
 InputResult PlatformMouseRead(PlatformMouseData* out);
-InputResult PlatformKeyboardRead(uint8_t keys[256]);  // bit 7 set while down, by DirectInput key code
+InputResult PlatformKeyboardRead(uint8_t keys[256]);  // kInputDown, kInputPressBegan, by DirectInput key code
 
 // ---------------------------------------------------------------------------
 // The input method.  Strings are Shift-JIS.
