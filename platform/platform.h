@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum class PlatformBackend { Headless, Sdl };
 
@@ -50,10 +51,18 @@ void PlatformSetLocalTimeSource(void (*source)(PlatformDateTime* out));
 void ShowMessageBox(const char* textSjis, const char* captionSjis);
 
 // ---------------------------------------------------------------------------
-// Single instance.  Claims a system-wide name; returns 1 when this process is
-// the first, 0 when another process already holds it.
+// Single instance.  Claims the name of the class and title in this user's
+// session on this display; returns 1 when this process is the first, 0 when
+// another process already holds it.  A copy run by another user, or on another
+// display, does not count; a holder that was killed leaves nothing behind.
 int PlatformClaimSingleInstance(const char* className, const char* title);
 void PlatformReleaseSingleInstance();
+// The name claimed for a user id and the session's display variables (DISPLAY,
+// WAYLAND_DISPLAY; null or empty when unset).  At most kSingleInstanceNameMax
+// bytes: a longer name keeps its head and ends in a hash of the whole.
+constexpr size_t kSingleInstanceNameMax = 100;
+std::string PlatformSingleInstanceName(const char* className, const char* title, unsigned uid,
+                                       const char* display, const char* waylandDisplay);
 
 // ---------------------------------------------------------------------------
 // The window.
