@@ -25,8 +25,10 @@ void HeadlessClearMessageBoxes();
 const std::vector<std::string>& HeadlessWindowLog();
 void HeadlessClearWindowLog();
 
-// Pretend another copy of the program already runs.
+// Pretend another copy of the program already runs: anywhere, or holding one
+// single-instance name (its user's and display's).
 void HeadlessSetOtherInstance(int running);
+void HeadlessAddOtherInstanceName(const std::string& name);
 
 // Simulated system: the outer position of a framed window when created at the
 // default position, and the screen the cursor lives on.

@@ -9,13 +9,18 @@
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/headless.h"
 #include "platform/sdl_backend.h"
@@ -87,6 +92,7 @@ void Log(std::string s) {
 }
 
 bool g_otherInstance = false;
+std::set<std::string> g_otherInstanceNames;
 bool g_haveInstance = false;
 
 // --- input -----------------------------------------------------------------
@@ -100,6 +106,10 @@ struct InputModel {
     int wheel = 0;                                 // pending wheel movement
     std::array<uint8_t, 3> buttons{};
     std::array<uint8_t, 256> keys{};
+    // A press that began since the last read, kept until that read even when
+    // the button or key is already up again (a tap, a touchpad's click).
+    std::array<uint8_t, 3> buttonBegan{};
+    std::array<uint8_t, 256> keyBegan{};
     InputResult forcedMouse = InputResult::Ok, forcedKeyboard = InputResult::Ok;
     bool failObject = false, failMouse = false, failKeyboard = false;
     int acquireCount = 0;
@@ -128,6 +138,10 @@ int g_desktopHz = 60;
 
 void LoseFocus() {
     g_win.focused = false;
+    // Presses made before the focus went (the keys of a switch to another
+    // window) must not be acted on when it comes back.
+    g_in.buttonBegan.fill(0);
+    g_in.keyBegan.fill(0);
     if (g_in.mouseAcquired) g_in.mouseLost = true;
     if (g_in.keyboardAcquired) g_in.keyboardLost = true;
     g_in.mouseAcquired = g_in.keyboardAcquired = false;
@@ -190,13 +204,40 @@ void ShowMessageBox(const char* textSjis, const char* captionSjis) {
 }
 
 // --- single instance ---------------------------------------------------------------
+namespace {
+// One X server is one desktop whichever of its screens a copy names: ":0" and
+// ":0.1" are the same session.
+std::string X11ServerOf(const char* display) {
+    std::string d = display ? display : "";
+    size_t colon = d.rfind(':');
+    if (colon == std::string::npos) return d;
+    size_t dot = d.find('.', colon);
+    return dot == std::string::npos ? d : d.substr(0, dot);
+}
+}  // namespace
+
+std::string PlatformSingleInstanceName(const char* className, const char* title, unsigned uid,
+                                       const char* display, const char* waylandDisplay) {
+    std::string name = std::string(className ? className : "") + "|" + (title ? title : "") + "|uid " +
+                       std::to_string(uid) + "|x11 " + X11ServerOf(display) + "|wayland " +
+                       (waylandDisplay ? waylandDisplay : "");
+    if (name.size() <= kSingleInstanceNameMax) return name;
+    // FNV-1a over the whole name: two long names that share their head stay apart.
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+    char tail[18];
+    std::snprintf(tail, sizeof tail, "#%016llx", static_cast<unsigned long long>(h));
+    return name.substr(0, kSingleInstanceNameMax - 17) + tail;
+}
+
 int PlatformClaimSingleInstance(const char* className, const char* title) {
+    std::string name = PlatformSingleInstanceName(className, title, static_cast<unsigned>(getuid()),
+                                                  std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
     if (!g_sdl) {
-        if (g_otherInstance) return 0;
+        if (g_otherInstance || g_otherInstanceNames.count(name)) return 0;
         g_haveInstance = true;
         return 1;
     }
-    std::string name = std::string(className) + "|" + title;
     if (!SdlClaimSingleInstance(name)) return 0;
     g_haveInstance = true;
     return 1;
@@ -411,6 +452,12 @@ int PlatformKeyboardAcquire() {
 void PlatformMouseUnacquire() { g_in.mouseAcquired = false; }
 void PlatformKeyboardUnacquire() { g_in.keyboardAcquired = false; }
 
+namespace {
+uint8_t DeviceByte(uint8_t down, uint8_t began) {
+    return static_cast<uint8_t>((down || began ? kInputDown : 0) | (began ? kInputPressBegan : 0));
+}
+}  // namespace
+
 InputResult PlatformMouseRead(PlatformMouseData* out) {
     if (g_in.forcedMouse != InputResult::Ok) {
         InputResult r = g_in.forcedMouse;
@@ -431,7 +478,8 @@ InputResult PlatformMouseRead(PlatformMouseData* out) {
     g_in.lastCursorY = g_in.cursorY;
     out->dz = g_in.wheel;
     g_in.wheel = 0;
-    for (int b = 0; b < 3; ++b) out->buttons[b] = g_in.buttons[b] ? 0x80 : 0;
+    for (size_t b = 0; b < 3; ++b) out->buttons[b] = DeviceByte(g_in.buttons[b], g_in.buttonBegan[b]);
+    g_in.buttonBegan.fill(0);
     return InputResult::Ok;
 }
 
@@ -448,7 +496,8 @@ InputResult PlatformKeyboardRead(uint8_t keys[256]) {
         }
         return InputResult::NotAcquired;
     }
-    for (int k = 0; k < 256; ++k) keys[k] = g_in.keys[k] ? 0x80 : 0;
+    for (size_t k = 0; k < 256; ++k) keys[k] = DeviceByte(g_in.keys[k], g_in.keyBegan[k]);
+    g_in.keyBegan.fill(0);
     return InputResult::Ok;
 }
 
@@ -524,6 +573,7 @@ void HeadlessReset() {
         g_windowLog.clear();
     }
     g_otherInstance = false;
+    g_otherInstanceNames.clear();
     g_in = InputModel{};
     g_ime = ImeModel{};
     g_cursorCount = 0;
@@ -548,6 +598,7 @@ void HeadlessClearWindowLog() {
     g_windowLog.clear();
 }
 void HeadlessSetOtherInstance(int running) { g_otherInstance = running != 0; }
+void HeadlessAddOtherInstanceName(const std::string& name) { g_otherInstanceNames.insert(name); }
 void HeadlessSetDefaultWindowPos(int x, int y) {
     g_defaultX = x;
     g_defaultY = y;
@@ -558,11 +609,17 @@ void HeadlessSetCursorClient(int x, int y) {
     g_in.cursorY = y;
 }
 void HeadlessSetMouseButton(int button, int down) {
-    if (button >= 0 && button < 3) g_in.buttons[static_cast<size_t>(button)] = down ? 1 : 0;
+    if (button < 0 || button >= 3) return;
+    auto b = static_cast<size_t>(button);
+    if (down && !g_in.buttons[b]) g_in.buttonBegan[b] = 1;
+    g_in.buttons[b] = down ? 1 : 0;
 }
 void HeadlessAddWheel(int notches) { g_in.wheel += 120 * notches; }
 void HeadlessSetKey(int dikCode, int down) {
-    if (dikCode >= 0 && dikCode < 256) g_in.keys[static_cast<size_t>(dikCode)] = down ? 1 : 0;
+    if (dikCode < 0 || dikCode >= 256) return;
+    auto k = static_cast<size_t>(dikCode);
+    if (down && !g_in.keys[k]) g_in.keyBegan[k] = 1;  // a repeat is no new press
+    g_in.keys[k] = down ? 1 : 0;
 }
 void HeadlessSetInputReadResult(InputResult mouse, InputResult keyboard) {
     g_in.forcedMouse = mouse;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum class PlatformBackend { Headless, Sdl };
 
@@ -50,10 +51,18 @@ void PlatformSetLocalTimeSource(void (*source)(PlatformDateTime* out));
 void ShowMessageBox(const char* textSjis, const char* captionSjis);
 
 // ---------------------------------------------------------------------------
-// Single instance.  Claims a system-wide name; returns 1 when this process is
-// the first, 0 when another process already holds it.
+// Single instance.  Claims the name of the class and title in this user's
+// session on this display; returns 1 when this process is the first, 0 when
+// another process already holds it.  A copy run by another user, or on another
+// display, does not count; a holder that was killed leaves nothing behind.
 int PlatformClaimSingleInstance(const char* className, const char* title);
 void PlatformReleaseSingleInstance();
+// The name claimed for a user id and the session's display variables (DISPLAY,
+// WAYLAND_DISPLAY; null or empty when unset).  At most kSingleInstanceNameMax
+// bytes: a longer name keeps its head and ends in a hash of the whole.
+constexpr size_t kSingleInstanceNameMax = 100;
+std::string PlatformSingleInstanceName(const char* className, const char* title, unsigned uid,
+                                       const char* display, const char* waylandDisplay);
 
 // ---------------------------------------------------------------------------
 // The window.
@@ -123,9 +132,15 @@ int PlatformShowCursor(int show);  // returns the display count, as the system d
 // Keyboard and mouse devices (read once a frame by the input layer).
 enum class InputResult { Ok, InputLost, NotAcquired, Failed };
 
+// A button or key byte of a read: kInputDown while down, and also for the one
+// read after a press that has already ended; kInputPressBegan when a press
+// began since the previous read (a new press even if the last read saw it down).
+constexpr uint8_t kInputDown = 0x80;
+constexpr uint8_t kInputPressBegan = 0x01;
+
 struct PlatformMouseData {
     int32_t dx = 0, dy = 0, dz = 0;  // relative movement since the last read; dz 120 a notch away from the user
-    uint8_t buttons[8] = {};         // bit 7 set while down
+    uint8_t buttons[8] = {};         // kInputDown, kInputPressBegan
 };
 int PlatformInputCreate();             // 1 or 0
 int PlatformMouseCreate();             // 1 or 0
@@ -137,7 +152,7 @@ int PlatformKeyboardAcquire();
 void PlatformMouseUnacquire();
 void PlatformKeyboardUnacquire();
 InputResult PlatformMouseRead(PlatformMouseData* out);
-InputResult PlatformKeyboardRead(uint8_t keys[256]);  // bit 7 set while down, by DirectInput key code
+InputResult PlatformKeyboardRead(uint8_t keys[256]);  // kInputDown, kInputPressBegan, by DirectInput key code
 
 // ---------------------------------------------------------------------------
 // The input method.  Strings are Shift-JIS.

@@ -118,11 +118,43 @@ void FlushTextInput() {
 
 }  // namespace
 
+int SdlVideoDriverShowsAWindow(const char* driver) {
+    // SDL falls back on drivers that draw nowhere when it finds no display
+    // (evdev is the dummy one with the console's input); the game would then
+    // run unseen until killed.
+    if (!driver) return 0;
+    return SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0 &&
+           SDL_strcasecmp(driver, "evdev") != 0;
+}
+
+namespace {
+std::string SdlVideoDriverList() {
+    auto named = [](const char* var) {
+        const char* v = SDL_getenv(var);
+        return v && *v;
+    };
+    std::string list;
+    if (named("DISPLAY")) list += "x11,";
+    if (named("WAYLAND_DISPLAY")) list += "wayland,";
+    return list + "KMSDRM";
+}
+}  // namespace
+
 int SdlInit() {
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
+    // Try only the displays the session names (and the console's), so that a
+    // missing one costs no probing and no library chatter on the terminal.
+    const char* forced = SDL_getenv("SDL_VIDEODRIVER");
+    if (!forced || !*forced) SDL_SetHint(SDL_HINT_VIDEODRIVER, SdlVideoDriverList().c_str());
+    bool up = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!up || !SdlVideoDriverShowsAWindow(SDL_GetCurrentVideoDriver())) {
+        if (up) SDL_Quit();
+        // No window means no message box either: the terminal gets the reason.
+        std::fputs(kNoDisplayMessage, stderr);
+        return 0;
+    }
     SDL_StopTextInput();
     return 1;
 }

@@ -7,6 +7,13 @@
 
 #include "platform/platform.h"
 
+// The line printed on standard error when there is no display to open the
+// window on (SdlInit then returns 0).
+constexpr char kNoDisplayMessage[] =
+    "quenvale: no display to open the game window on (DISPLAY or WAYLAND_DISPLAY must name a running one)\n";
+// 1 for an SDL video driver that shows a window on a real display, 0 for the
+// ones that draw nowhere (offscreen, dummy, evdev) or for none.
+int SdlVideoDriverShowsAWindow(const char* driver);
 int SdlInit();
 // The game's key code (DirectInput numbering) of an SDL scancode (USB usage
 // numbering); -1 for a key the game does not know.

@@ -45,16 +45,20 @@ void ReleaseKeyboard() {
     g_keyboard = false;
 }
 
-// Bit 7 of a device byte means "down"; refreshes down, held and pressed.
+// Refreshes down, held and pressed from one device byte.  A press that began
+// since the last read is down and pressed now even if it has ended (the next
+// read sees it up), and a new press of a key seen down last frame (released
+// and pressed again in between) is pressed again and counts from one.
 void ApplyButton(uint8_t raw, uint8_t& down, uint32_t& held, uint8_t& pressed, uint8_t prevDown) {
-    if (raw & 0x80) {
+    bool began = (raw & kInputPressBegan) != 0;
+    if (raw & kInputDown) {
         down = 1;
-        ++held;
+        held = began ? 1 : held + 1;
     } else {
         down = 0;
         held = 0;
     }
-    pressed = down && !prevDown ? 1 : 0;
+    pressed = down && (!prevDown || began) ? 1 : 0;
 }
 
 }  // namespace
@@ -172,7 +176,7 @@ void InputCarryHeldState() {
     uint8_t raw[256];
     if (g_keyboard && PlatformKeyboardRead(raw) == InputResult::Ok) {
         for (int i = 0; i < 256; ++i) {
-            uint8_t d = raw[i] & 0x80 ? 1 : 0;
+            uint8_t d = raw[i] & kInputDown ? 1 : 0;
             KeyboardState.down[i] = d;
             KeyboardState.prevDown[i] = d;
             KeyboardState.held[i] = d;

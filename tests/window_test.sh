@@ -3,13 +3,16 @@
 # 800 x 600 client area runs its frame loop; a second copy shows its message
 # box and exits with -1 while the first keeps running; SIGTERM closes the
 # window as the close button does, writing SAVE/sys.dat.  On the demo data
-# set the game's pointer follows the mouse.
+# set the game's pointer follows the mouse.  Under a window manager, a bare
+# tap of F2 switches the screen mode, and taps of a key and a button reach the
+# input records through the real backend.
 set -u
 game=$1
 build=$2
 title="Quenvale ver1.03 "
 work=$(mktemp -d)
-trap 'kill $xvfb_pid $game_pid 2>/dev/null; rm -rf "$work"' EXIT
+wm_pid=""
+trap 'kill $xvfb_pid $game_pid $wm_pid 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "window test: $*"; exit 1; }
 
 exec 3<> "$work/displayfd"
@@ -23,6 +26,16 @@ done
 [ -n "$display" ] || fail "Xvfb did not start"
 export DISPLAY=:$display
 export SDL_AUDIODRIVER=dummy
+# A window manager, as a player has: it focuses new windows (keys sent to no
+# window in particular go to the focused one) and carries out full screen.
+if command -v openbox >/dev/null 2>&1; then
+  openbox >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+fi
 
 # Prefer the demo data set when the build made one.
 if [ -d "$build/demo-data" ]; then cp -r "$build/demo-data/." "$work/"; fi
@@ -68,6 +81,25 @@ if command -v import >/dev/null 2>&1; then
     pixel=$(pixel_at 102 106)
     [ "$pixel" != "$pointer" ] || fail "the pointer stayed behind at (102, 106)"
   fi
+fi
+
+# Taps: F2 sent as a bare key, down and up at once, switches to full screen
+# and back; the same through the real backend for a click, into the records.
+if command -v openbox >/dev/null 2>&1; then
+  client_size() { xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
+  wait_size() {  # size -> 0 once the client area has it
+    for _ in $(seq 50); do [ "$(client_size)" = "$1" ] && return 0; sleep 0.1; done
+    return 1
+  }
+  xdotool windowactivate --sync "$win" 2>/dev/null
+  xdotool key F2
+  wait_size 1024x768 || fail "a tap of F2 left the client area at $(client_size), not full screen"
+  xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "full screen is not the window's state"
+  xdotool key F2
+  wait_size 800x600 || fail "a second tap of F2 left the client area at $(client_size), not framed"
+  QV_TEST_XVFB=1 "$build/platform_sdl_input_test" >"$work/taps.log" 2>&1 ||
+    { cat "$work/taps.log"; fail "taps sent to a real window were not read as presses"; }
+  xdotool windowactivate --sync "$win" 2>/dev/null
 fi
 
 # A second copy: its message box appears, OK closes it, it exits with -1.

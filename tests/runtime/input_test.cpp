@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/headless.h"
 #include "runtime/window.h"
 
@@ -54,12 +57,87 @@ TEST_F(InputTest, ButtonHeldForThreeFramesThenReleased) {
     EXPECT_EQ(MouseState.down[1], 0);
 }
 
-TEST_F(InputTest, KeyPressedAndReleasedBetweenReadsIsNotSeen) {
-    HeadlessSetKey(DIK_Z, 1);
-    HeadlessSetKey(DIK_Z, 0);
+// Presses shorter than a frame: what happens between two reads is a string of
+// d (down) and u (up); each read then expects down, pressed, held, prevDown.
+TEST_F(InputTest, PressesBetweenTwoReadsAreSeenForOneFrame) {
+    struct Step {
+        const char* between;
+        uint8_t isDown, pressed;
+        uint32_t held;
+        uint8_t prevDown;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"tap", {{"du", 1, 1, 1, 0}, {"", 0, 0, 0, 1}, {"", 0, 0, 0, 0}}},
+        {"two taps count once", {{"dudu", 1, 1, 1, 0}, {"", 0, 0, 0, 1}}},
+        {"press and hold", {{"d", 1, 1, 1, 0}, {"", 1, 0, 2, 1}, {"u", 0, 0, 0, 1}}},
+        {"held, released and held again", {{"d", 1, 1, 1, 0}, {"", 1, 0, 2, 1}, {"ud", 1, 1, 1, 1}, {"", 1, 0, 2, 1}}},
+        {"held, then a tap", {{"d", 1, 1, 1, 0}, {"udu", 1, 1, 1, 1}, {"", 0, 0, 0, 1}}},
+        {"tap, then press again", {{"du", 1, 1, 1, 0}, {"d", 1, 1, 1, 1}, {"", 1, 0, 2, 1}}},
+        {"repeat is no new press", {{"d", 1, 1, 1, 0}, {"dd", 1, 0, 2, 1}}},
+        {"tap then press", {{"dud", 1, 1, 1, 0}, {"", 1, 0, 2, 1}}},
+    };
+    for (const Case& c : cases) {
+        HeadlessSetMouseButton(1, 0);
+        HeadlessSetKey(DIK_Z, 0);
+        Frame();
+        Frame();
+        int n = 0;
+        for (const Step& st : c.steps) {
+            for (const char* e = st.between; *e; ++e) {
+                HeadlessSetMouseButton(1, *e == 'd');
+                HeadlessSetKey(DIK_Z, *e == 'd');
+            }
+            Frame();
+            ++n;
+            const std::string where = std::string(c.name) + ", read " + std::to_string(n);
+            EXPECT_EQ(MouseState.down[1], st.isDown) << where;
+            EXPECT_EQ(MouseState.pressed[1], st.pressed) << where;
+            EXPECT_EQ(MouseState.held[1], st.held) << where;
+            EXPECT_EQ(MouseState.prevDown[1], st.prevDown) << where;
+            EXPECT_EQ(KeyboardState.down[DIK_Z], st.isDown) << where;
+            EXPECT_EQ(KeyboardState.pressed[DIK_Z], st.pressed) << where;
+            EXPECT_EQ(KeyboardState.held[DIK_Z], st.held) << where;
+            EXPECT_EQ(KeyboardState.prevDown[DIK_Z], st.prevDown) << where;
+        }
+    }
+    EXPECT_EQ(MouseState.down[0], 0);  // the other buttons and keys saw nothing
+    EXPECT_EQ(KeyboardState.down[DIK_X], 0);
+}
+
+TEST_F(InputTest, TapDuringAFailedReadIsSeenByTheNextRead) {
+    HeadlessSetMouseButton(0, 1);
+    HeadlessSetMouseButton(0, 0);
+    HeadlessSetKey(DIK_F2, 1);
+    HeadlessSetKey(DIK_F2, 0);
+    HeadlessSetInputReadResult(InputResult::Failed, InputResult::Failed);
     Frame();
-    EXPECT_EQ(KeyboardState.pressed[DIK_Z], 0);
-    EXPECT_EQ(KeyboardState.down[DIK_Z], 0);
+    EXPECT_EQ(MouseState.pressed[0], 0);
+    EXPECT_EQ(KeyboardState.pressed[DIK_F2], 0);
+    Frame();
+    EXPECT_EQ(MouseState.pressed[0], 1);
+    EXPECT_EQ(KeyboardState.pressed[DIK_F2], 1);
+    Frame();
+    EXPECT_EQ(MouseState.down[0], 0);
+    EXPECT_EQ(KeyboardState.down[DIK_F2], 0);
+}
+
+TEST_F(InputTest, TapBeforeTheFocusWentIsDropped) {
+    HeadlessSetKey(DIK_LCONTROL, 1);
+    HeadlessSetKey(DIK_LCONTROL, 0);
+    HeadlessSetMouseButton(0, 1);
+    HeadlessSetMouseButton(0, 0);
+    HeadlessActivate(0, 0);
+    Frame();
+    HeadlessActivate(1, 0);
+    DInputAcquire();
+    Frame();
+    EXPECT_EQ(KeyboardState.down[DIK_LCONTROL], 0);
+    EXPECT_EQ(KeyboardState.pressed[DIK_LCONTROL], 0);
+    EXPECT_EQ(MouseState.pressed[0], 0);
 }
 
 TEST_F(InputTest, CursorInClientCoordinatesUnclamped) {

@@ -261,6 +261,31 @@ TEST_F(WindowTest, EscapeLeavesFullScreenAndClickReturnsOnce) {
     EXPECT_EQ(Windowed, 0);
 }
 
+// A key that goes down and up before the frame reads it (a key sent by a
+// tool, a quick tap) still switches the screen mode, once.
+TEST_F(WindowTest, TapOfF2BetweenTwoFramesSwitchesTheScreenModeOnce) {
+    StartAndSettle();
+    ASSERT_TRUE(MessageLoopTurn());
+    ASSERT_EQ(Windowed, 1);
+    HeadlessSetKey(DIK_F2, 1);
+    HeadlessSetKey(DIK_F2, 0);
+    ASSERT_TRUE(MessageLoopTurn());
+    ASSERT_TRUE(DispatchPendingEvents());
+    EXPECT_EQ(Windowed, 0);
+    EXPECT_EQ(PlatformGetWindowStyle(), WindowStyle::FullScreen);
+    EXPECT_EQ(SettingsBlock.screenMode, 0u);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(MessageLoopTurn());
+        ASSERT_TRUE(DispatchPendingEvents());
+    }
+    EXPECT_EQ(Windowed, 0);
+    HeadlessSetKey(DIK_F2, 1);
+    HeadlessSetKey(DIK_F2, 0);
+    ASSERT_TRUE(MessageLoopTurn());
+    ASSERT_TRUE(DispatchPendingEvents());
+    EXPECT_EQ(Windowed, 1);
+}
+
 TEST_F(WindowTest, MinimisingStopsGameFrames) {
     StartAndSettle();
     HeadlessMinimize();
