@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/file_io.h"
+
 int32_t ReadFileData(const char* path, void* dst, int32_t capacity) {
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = PlatformOpenRegularFile(path);
     if (!f) return 0;
     std::fseek(f, 0, SEEK_END);
     long size = std::ftell(f);
@@ -21,7 +23,7 @@ int32_t ReadFileData(const char* path, void* dst, int32_t capacity) {
 
 int32_t ReadFileRange(const char* path, void* dst, uint32_t offset, uint32_t size, uint32_t* bytesRead) {
     if (bytesRead) *bytesRead = 0;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = PlatformOpenRegularFile(path);
     if (!f) return 0;
     size_t n = 0;
     if (std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0) n = std::fread(dst, 1, size, f);

@@ -28,12 +28,13 @@ struct HuffmanNode {
     int16_t child1;
 };
 
-// Reads a whole file into dst.  Returns its size (0 when it cannot be opened
-// or is empty).  With dst null only the size is returned.  A file larger than
-// capacity is refused (returns 0, nothing read).
+// Reads a whole file into dst.  Returns its size (0 when it cannot be opened,
+// is not a regular file, or is empty).  With dst null only the size is
+// returned.  A file larger than capacity is refused (returns 0, nothing read).
 int32_t ReadFileData(const char* path, void* dst, int32_t capacity);
 // Reads up to size bytes at offset.  Returns 1 when the file opened (also when
-// it ended early), else 0; *bytesRead (if given) says how much was read.
+// it ended early), else 0 (also for a FIFO, a device or a folder, which are
+// never opened for reading); *bytesRead (if given) says how much was read.
 int32_t ReadFileRange(const char* path, void* dst, uint32_t offset, uint32_t size, uint32_t* bytesRead = nullptr);
 // Creates or truncates the file and writes size bytes; returns the bytes
 // written, 0 when it cannot be opened.

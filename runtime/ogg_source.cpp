@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/audio.h"
+#include "platform/file_io.h"
 #include "platform/platform.h"
 #include "runtime/sound_internal.h"
 #include "runtime/wave_image.h"
@@ -14,7 +15,7 @@
 int OggSourceOpen(OggSource* source, const char* archivePath, uint32_t offset, uint32_t size) {
     source->length = static_cast<int32_t>(size);
     source->base = offset;
-    source->file = archivePath ? std::fopen(archivePath, "rb") : nullptr;
+    source->file = PlatformOpenRegularFile(archivePath);
     if (!source->file) return 0;
     if (std::fseek(source->file, static_cast<long>(offset), SEEK_SET) != 0) {
         std::fclose(source->file);

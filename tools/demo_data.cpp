@@ -5,15 +5,22 @@
 //
 // SOURCE_DIR is the demo/ folder (its scripts/ hold the script sources).
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tools/kit/bmp_write.h"
 #include "tools/kit/demo_set.h"
 
+static const char kUsage[] = "usage: demo-data SOURCE_DIR OUT_DIR TABLES_CPP\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: demo-data SOURCE_DIR OUT_DIR TABLES_CPP\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     DemoSet set;

@@ -6,22 +6,25 @@
 //   quenvale-headless TIMELINE
 //
 // Timeline: one event a line, "TIME COMMAND ARGS", TIME in milliseconds of
-// game time; '#' starts a comment.
-//   move X Y                   cursor in client coordinates
+// game time (0 to 2147483647); '#' starts a comment.
+//   move X Y                   cursor in client coordinates (-32768 to 32767)
 //   press|release BUTTON       left, right or middle
 //   click BUTTON               press now, release 50 ms later
 //   keydown|keyup KEY          a key name (return, z, f2, up, kpenter, ...) or a code (0x1C)
 //   tap KEY                    key down now, up 50 ms later
-//   wheel N                    N notches, positive away from the user
+//   wheel N                    N notches (-273 to 273), positive away from the user
 //   activate | deactivate | click-activate | minimize | close | escape
 //   ime-start                  a composition starts
-//   ime-compose TEXT CURSOR    the composition (UTF-8) and its cursor in characters
+//   ime-compose TEXT [CURSOR]  the composition (UTF-8) and its cursor in characters (0 to its length)
 //   ime-result TEXT            the composition ends with this result (UTF-8)
 //   frame FILE.bmp             write the next frame drawn at or after TIME
 //   end                        stop
 // Without "end" the run stops one second of game time after the last event,
-// or when the game quits.
+// or when the game quits.  A malformed timeline exits with 2 before the run, a
+// frame that cannot be written makes the run exit with 1.
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +41,8 @@
 #include "runtime/window.h"
 
 namespace {
+
+const char kUsage[] = "usage: quenvale-headless TIMELINE\n";
 
 uint32_t g_now = 0;
 uint32_t NowMs() { return g_now; }
@@ -63,13 +68,39 @@ constexpr KeyName kKeys[] = {
     {"pagedown", 0xD1}, {"delete", 0xD3},
 };
 
+// A whole decimal number from lo to hi; false for anything else.
+bool ParseNumber(const std::string& s, long lo, long hi, long* value) {
+    if (s.empty() || !(s[0] == '-' || (s[0] >= '0' && s[0] <= '9'))) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || !end || *end || v < lo || v > hi) return false;
+    *value = v;
+    return true;
+}
+
+// Times stay below 2^31 so a delayed release or the run's last second never wraps.
+constexpr long kMaxTime = INT32_MAX;
+// Window coordinates are 16-bit; a wheel delta of N x 120 fits 16 bits too.
+constexpr long kCoordMin = INT16_MIN, kCoordMax = INT16_MAX;
+constexpr long kMaxNotches = INT16_MAX / 120;
+
 int KeyCode(const std::string& s) {
     for (const KeyName& k : kKeys)
         if (s == k.name) return k.code;
+    if (s.empty() || s[0] < '0' || s[0] > '9') return -1;
+    errno = 0;
     char* end = nullptr;
     long v = std::strtol(s.c_str(), &end, 0);
-    if (end && *end == 0 && v >= 0 && v < 256) return static_cast<int>(v);
+    if (errno == 0 && end && *end == 0 && v >= 0 && v < 256) return static_cast<int>(v);
     return -1;
+}
+
+// Characters of a UTF-8 text (bytes that do not continue a character).
+long Utf8Length(const std::string& s) {
+    long n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
 }
 
 int ButtonIndex(const std::string& s) {
@@ -79,10 +110,12 @@ int ButtonIndex(const std::string& s) {
     return -1;
 }
 
-bool Fail(const Event& e, const char* why) {
-    std::fprintf(stderr, "timeline line %d: %s\n", e.line, why);
+bool Fail(const Event& e, const std::string& why) {
+    std::fprintf(stderr, "timeline line %d: %s\n", e.line, why.c_str());
     return false;
 }
+
+bool Check(const Event& e);
 
 bool ParseTimeline(const char* path, std::vector<Event>* out) {
     std::ifstream in(path);
@@ -101,20 +134,24 @@ bool ParseTimeline(const char* path, std::vector<Event>* out) {
         if (!(ss >> time)) continue;
         Event e;
         e.line = lineNo;
-        char* end = nullptr;
-        unsigned long t = std::strtoul(time.c_str(), &end, 10);
-        if (!end || *end) return Fail(e, "the time is not a number");
+        long t = 0;
+        if (!ParseNumber(time, 0, kMaxTime, &t))
+            return Fail(e, "the time \"" + time + "\" is not a number of milliseconds from 0 to " +
+                               std::to_string(kMaxTime));
         e.time = static_cast<uint32_t>(t);
         if (!(ss >> e.command)) return Fail(e, "no command");
         std::string arg;
         while (ss >> arg) e.args.push_back(arg);
+        if (!Check(e)) return false;
         out->push_back(e);
     }
     std::stable_sort(out->begin(), out->end(), [](const Event& a, const Event& b) { return a.time < b.time; });
     return true;
 }
 
-void WriteBmp(const std::string& path, const uint32_t* pixels) {
+// Writes one frame; false (and a line on stderr) when the file cannot be
+// written whole.
+bool WriteBmp(const std::string& path, const uint32_t* pixels) {
     const int w = kScreenW, h = kScreenH, row = w * 3;
     std::vector<uint8_t> file(54 + static_cast<size_t>(row) * h, 0);
     auto put32 = [&](size_t at, uint32_t v) {
@@ -140,13 +177,14 @@ void WriteBmp(const std::string& path, const uint32_t* pixels) {
         }
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::printf("frame %s: cannot write\n", path.c_str());
-        return;
+    bool ok = f && std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    if (f) ok = std::fclose(f) == 0 && ok;  // a full disk shows at the close
+    if (!ok) {
+        std::fprintf(stderr, "frame %s: cannot write\n", path.c_str());
+        return false;
     }
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
     std::printf("%u frame %s\n", g_now, path.c_str());
+    return true;
 }
 
 size_t g_boxesShown = 0;
@@ -157,28 +195,67 @@ void PrintMessageBoxes() {
                     SjisToUtf8(boxes[g_boxesShown].text).c_str());
 }
 
-// Applies one event; returns false on a malformed one.  Frame requests and
-// delayed releases are queued.
-bool Apply(const Event& e, std::vector<std::string>* frames, std::vector<Event>* later, bool* end) {
+// Checks one event's command and arguments; false (with a line on stderr)
+// for a malformed one.
+bool Check(const Event& e) {
     const auto& a = e.args;
     const std::string& c = e.command;
     auto need = [&](size_t n) { return a.size() >= n; };
+    auto range = [](const std::string& what, const std::string& value, long lo, long hi) {
+        return what + " \"" + value + "\" must be a whole number from " + std::to_string(lo) + " to " +
+               std::to_string(hi);
+    };
+    long v = 0;
     if (c == "move") {
         if (!need(2)) return Fail(e, "move X Y");
-        HeadlessSetCursorClient(std::atoi(a[0].c_str()), std::atoi(a[1].c_str()));
+        if (!ParseNumber(a[0], kCoordMin, kCoordMax, &v)) return Fail(e, range("move: X", a[0], kCoordMin, kCoordMax));
+        if (!ParseNumber(a[1], kCoordMin, kCoordMax, &v)) return Fail(e, range("move: Y", a[1], kCoordMin, kCoordMax));
     } else if (c == "press" || c == "release" || c == "click") {
-        int b = need(1) ? ButtonIndex(a[0]) : -1;
-        if (b < 0) return Fail(e, "a button: left, right or middle");
-        HeadlessSetMouseButton(b, c != "release");
-        if (c == "click") later->push_back({e.time + 50, e.line, "release", a});
+        if (!need(1)) return Fail(e, c + " needs a button: left, right or middle");
+        if (ButtonIndex(a[0]) < 0) return Fail(e, "unknown button \"" + a[0] + "\" (left, right or middle)");
     } else if (c == "keydown" || c == "keyup" || c == "tap") {
-        int k = need(1) ? KeyCode(a[0]) : -1;
-        if (k < 0) return Fail(e, "a key name or code");
-        HeadlessSetKey(k, c != "keyup");
-        if (c == "tap") later->push_back({e.time + 50, e.line, "keyup", a});
+        if (!need(1)) return Fail(e, c + " needs a key name or code");
+        if (KeyCode(a[0]) < 0)
+            return Fail(e, "unknown key \"" + a[0] + "\" (a name such as return, z, f2, up, or a code 0 to 255)");
     } else if (c == "wheel") {
         if (!need(1)) return Fail(e, "wheel N");
-        HeadlessAddWheel(std::atoi(a[0].c_str()));
+        if (!ParseNumber(a[0], -kMaxNotches, kMaxNotches, &v))
+            return Fail(e, range("wheel: N", a[0], -kMaxNotches, kMaxNotches));
+    } else if (c == "ime-compose") {
+        if (!need(1)) return Fail(e, "ime-compose TEXT [CURSOR]");
+        long length = Utf8Length(a[0]);
+        if (need(2) && !ParseNumber(a[1], 0, length, &v))
+            return Fail(e, range("ime-compose: CURSOR", a[1], 0, length) + " (the composition's length)");
+    } else if (c == "frame") {
+        if (!need(1)) return Fail(e, "frame FILE.bmp");
+    } else if (c != "activate" && c != "deactivate" && c != "click-activate" && c != "minimize" && c != "close" &&
+               c != "escape" && c != "ime-start" && c != "ime-result" && c != "end") {
+        return Fail(e, "unknown command \"" + c + "\"");
+    }
+    return true;
+}
+
+long NumberArg(const Event& e, size_t i) {
+    long v = 0;
+    if (i < e.args.size()) ParseNumber(e.args[i], LONG_MIN, LONG_MAX, &v);
+    return v;
+}
+
+// Applies one event that Check accepted.  Frame requests and delayed
+// releases are queued.
+void Apply(const Event& e, std::vector<std::string>* frames, std::vector<Event>* later, bool* end) {
+    const auto& a = e.args;
+    const std::string& c = e.command;
+    if (c == "move") {
+        HeadlessSetCursorClient(static_cast<int>(NumberArg(e, 0)), static_cast<int>(NumberArg(e, 1)));
+    } else if (c == "press" || c == "release" || c == "click") {
+        HeadlessSetMouseButton(ButtonIndex(a[0]), c != "release");
+        if (c == "click") later->push_back({e.time + 50, e.line, "release", a});
+    } else if (c == "keydown" || c == "keyup" || c == "tap") {
+        HeadlessSetKey(KeyCode(a[0]), c != "keyup");
+        if (c == "tap") later->push_back({e.time + 50, e.line, "keyup", a});
+    } else if (c == "wheel") {
+        HeadlessAddWheel(static_cast<int>(NumberArg(e, 0)));
     } else if (c == "activate") {
         HeadlessActivate(1, 0);
     } else if (c == "deactivate") {
@@ -194,27 +271,26 @@ bool Apply(const Event& e, std::vector<std::string>* frames, std::vector<Event>*
     } else if (c == "ime-start") {
         HeadlessImeStart();
     } else if (c == "ime-compose") {
-        if (!need(1)) return Fail(e, "ime-compose TEXT [CURSOR]");
         std::string sjis = Utf8ToSjis(a[0]);
-        HeadlessImeCompose(sjis, need(2) ? std::atoi(a[1].c_str()) : 0, std::string(sjis.size(), '\0'));
+        HeadlessImeCompose(sjis, static_cast<int>(NumberArg(e, 1)), std::string(sjis.size(), '\0'));
     } else if (c == "ime-result") {
-        HeadlessImeResult(need(1) ? Utf8ToSjis(a[0]) : std::string());
+        HeadlessImeResult(!a.empty() ? Utf8ToSjis(a[0]) : std::string());
     } else if (c == "frame") {
-        if (!need(1)) return Fail(e, "frame FILE.bmp");
         frames->push_back(a[0]);
     } else if (c == "end") {
         *end = true;
-    } else {
-        return Fail(e, "unknown command");
     }
-    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: quenvale-headless TIMELINE\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::vector<Event> events;
@@ -234,11 +310,11 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> frames;
     size_t next = 0;
-    bool end = false, running = true;
+    bool end = false, running = true, framesWritten = true;
     while (running && !end) {
         std::vector<Event> later;
         while (next < events.size() && events[next].time <= static_cast<uint32_t>(ClockMs())) {
-            if (!Apply(events[next], &frames, &later, &end)) return 2;
+            Apply(events[next], &frames, &later, &end);
             ++next;
         }
         if (!later.empty()) {
@@ -251,7 +327,7 @@ int main(int argc, char** argv) {
         uint32_t before = g_now;
         running = MessageLoopTurn() != 0;
         if (running) DrawThreadTurn();
-        for (const std::string& f : frames) WriteBmp(f, PlatformLastPresented());
+        for (const std::string& f : frames) framesWritten = WriteBmp(f, PlatformLastPresented()) && framesWritten;
         frames.clear();
         PrintMessageBoxes();
         if (g_now == before) g_now += 16;  // no pacing in force: one retrace a turn
@@ -263,5 +339,5 @@ int main(int argc, char** argv) {
     WinMainShutdown();
     PrintMessageBoxes();
     std::printf("%u exit %d\n", g_now, code);
-    return 0;
+    return framesWritten ? 0 : 1;
 }

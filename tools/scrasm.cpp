@@ -25,8 +25,10 @@ static bool WriteAll(const std::string& path, const void* data, size_t size) {
     return static_cast<bool>(out);
 }
 
+static const char kUsage[] = "usage: scrasm SOURCE -o OUTPUT.bin\n       scrasm -d FILE.bin [-o OUTPUT.txt]\n";
+
 static int Usage() {
-    std::fprintf(stderr, "usage: scrasm SOURCE -o OUTPUT.bin\n       scrasm -d FILE.bin [-o OUTPUT.txt]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -35,6 +37,10 @@ int main(int argc, char** argv) {
     std::string input, output;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "-h" || a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (a == "-d") {
             disassemble = true;
         } else if (a == "-o" && i + 1 < argc) {

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/bounded_child.h"
 #include "tests/support/headless_env.h"
 #include "tests/support/picture_fixture.h"
 
@@ -50,6 +55,31 @@ TEST(FileHelpers, ReadFileRange) {
     EXPECT_EQ(std::string(buf, 8), "789#####");
     EXPECT_EQ(ReadFileRange("ten", buf, 50, 8, &got), 1);
     EXPECT_EQ(got, 0u);
+}
+
+// A FIFO (with or without a writer), a device or a folder where a data file
+// should be: both readers return at once and read nothing.
+TEST(FileHelpers, ReadersNeitherWaitOnNorReadFilesThatAreNotFiles) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo("lonely", 0600), 0);  // nobody ever writes
+    ASSERT_EQ(::mkfifo("fed", 0600), 0);
+    ASSERT_EQ(::mkdir("folder", 0700), 0);
+    int result = RunInBoundedChild([] {
+        // A writer that has already written: a read would see these bytes.
+        int writer = ::open("fed", O_RDWR | O_NONBLOCK);
+        if (writer < 0 || ::write(writer, "0123456789", 10) != 10) return 10;
+        int bad = 0;
+        for (const char* path : {"lonely", "fed", "folder", "/dev/zero"}) {
+            char buf[16];
+            std::memset(buf, '#', sizeof buf);
+            uint32_t got = 99;
+            if (ReadFileData(path, buf, sizeof buf) != 0 || ReadFileData(path, nullptr, 0) != 0) bad |= 1;
+            if (ReadFileRange(path, buf, 0, 8, &got) != 0 || got != 0) bad |= 2;
+            if (buf[0] != '#') bad |= 4;
+        }
+        return bad;
+    });
+    EXPECT_EQ(result, 0) << "-1: a reader blocked; 1: whole read, 2: range read, 4: bytes read";
 }
 
 TEST(FileHelpers, WriteFileData) {

@@ -1,6 +1,7 @@
 #include "runtime/ogg_source.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "platform/headless.h"
 #include "runtime/sound.h"
 #include "runtime/wave_image.h"
+#include "tests/support/bounded_child.h"
 #include "tests/support/sound_fixtures.h"
 
 namespace {
@@ -69,6 +71,22 @@ TEST(OggSourceOpen, MissingArchive) {
     OggSource src{};
     EXPECT_EQ(OggSourceOpen(&src, "/nonexistent/arc.vrk", 0, 10), 0);
     EXPECT_EQ(src.file, nullptr);
+}
+
+// A FIFO in place of a sound archive is refused at once, not waited on.
+TEST(OggSourceOpen, FifoIsRefusedWithoutWaiting) {
+    SoundTempDir dir;
+    std::string fifo = dir.File("se.vrk");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int result = RunInBoundedChild([&] {
+        OggSource src{};
+        int opened = OggSourceOpen(&src, fifo.c_str(), 0, 10);
+        return opened == 0 && src.file == nullptr ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "-1: the open blocked";
+    uint32_t bytes = 7;
+    EXPECT_EQ(RunInBoundedChild([&] { return DecodeOggToWaveImage(fifo.c_str(), 0, 10, &bytes) ? 1 : 0; }), 0);
+    ::unlink(fifo.c_str());
 }
 
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }

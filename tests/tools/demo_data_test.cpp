@@ -3,8 +3,10 @@
 #include "tools/kit/demo_set.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -434,6 +436,33 @@ TEST(DemoDataSources, ABrokenScriptStopsTheBuildBeforeAnythingIsWritten) {
     EXPECT_EQ(WriteDemoSet(src.path, out.path + "/set", &set, &error), 0);
     EXPECT_NE(error.find("sc1009.txt"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(out.path + "/set"));
+}
+
+// The program's own output and exit status for the arguments.
+std::string RunTool(const std::string& command, int* status) {
+    std::string out;
+    std::FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int rc = pclose(p);
+    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+TEST(DemoDataProgram, HelpPrintsTheUsage) {
+    std::string exe = std::string(QV_BINARY_DIR) + "/tools/demo-data";
+    ASSERT_TRUE(fs::exists(exe)) << exe;
+    for (const char* flag : {" -h", " --help"}) {
+        int status = -1;
+        std::string out = RunTool(exe + flag, &status);
+        EXPECT_EQ(status, 0) << flag;
+        EXPECT_EQ(out, "usage: demo-data SOURCE_DIR OUT_DIR TABLES_CPP\n") << flag;
+    }
+    int status = -1;
+    EXPECT_EQ(RunTool(exe, &status), "");  // the usage goes to stderr
+    EXPECT_EQ(status, 2);
 }
 
 }  // namespace

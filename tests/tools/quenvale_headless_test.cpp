@@ -105,4 +105,71 @@ TEST(QuenvaleHeadless, MalformedTimelineIsRefusedWithItsLine) {
     EXPECT_NE(out.find("status 2"), std::string::npos) << out;
 }
 
+// Values the game could not hold, unknown names and lines without their
+// arguments are refused before the run, with the line and what was wrong.
+TEST(QuenvaleHeadless, RefusesTimelineValuesOutOfRangeNamingTheLine) {
+    struct Case {
+        const char* line;
+        const char* words;
+    } cases[] = {
+        {"100 move 0 2147483647", "move: Y \"2147483647\""},
+        {"100 move 32768 0", "move: X \"32768\""},
+        {"100 move 0 -32769", "-32768 to 32767"},
+        {"100 move 1x 0", "move: X \"1x\""},
+        {"100 move 5", "move X Y"},
+        {"100 wheel 2147483647", "wheel: N \"2147483647\""},
+        {"100 wheel 274", "-273 to 273"},
+        {"100 wheel -274", "-273 to 273"},
+        {"100 ime-compose a 2147483647", "CURSOR \"2147483647\""},
+        {"100 ime-compose \xE3\x81\x82\xE3\x81\x84 3", "0 to 2"},  // two characters
+        {"100 ime-compose a -1", "CURSOR \"-1\""},
+        {"99999999999 end", "the time \"99999999999\""},
+        {"-5 end", "the time \"-5\""},
+        {"100 tap foo", "unknown key \"foo\""},
+        {"100 keydown 256", "unknown key \"256\""},
+        {"100 press middlish", "unknown button \"middlish\""},
+        {"100 jump", "unknown command \"jump\""},
+    };
+    ScratchDir dir;
+    std::filesystem::create_directory("SAVE");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteBytes("t.txt", std::string("0 move 1 2\n") + c.line + "\n300 end\n");
+        std::string out = RunDriver("t.txt");
+        EXPECT_NE(out.find(std::string("timeline line 2: ")), std::string::npos) << out;
+        EXPECT_NE(out.find(c.words), std::string::npos) << out;
+        EXPECT_NE(out.find("status 2"), std::string::npos) << out;
+        EXPECT_EQ(out.find("exit"), std::string::npos) << "the game ran: " << out;
+    }
+    // The edges themselves are taken.
+    WriteBytes("t.txt",
+               "0 move -32768 32767\n10 wheel 273\n20 wheel -273\n30 ime-start\n"
+               "40 ime-compose \xE3\x81\x82\xE3\x81\x84 2\n50 keydown 255\n60 end\n");
+    std::string out = RunDriver("t.txt");
+    EXPECT_NE(out.find("exit 0\nstatus 0"), std::string::npos) << out;
+}
+
+TEST(QuenvaleHeadless, AFrameThatCannotBeWrittenFailsTheRun) {
+    ScratchDir dir;
+    std::filesystem::create_directory("SAVE");
+    for (const char* path : {"no/such/folder/a.bmp", "/dev/full"}) {
+        SCOPED_TRACE(path);
+        WriteBytes("t.txt", std::string("0 frame ok.bmp\n100 frame ") + path + "\n200 end\n");
+        std::string out = RunDriver("t.txt");
+        EXPECT_NE(out.find(std::string("frame ") + path + ": cannot write"), std::string::npos) << out;
+        EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+        EXPECT_EQ(ReadBytes("ok.bmp").size(), 54u + 800u * 600u * 3u);  // the run went on
+    }
+}
+
+TEST(QuenvaleHeadless, HelpPrintsTheUsage) {
+    for (const char* flag : {"-h", "--help"}) {
+        SCOPED_TRACE(flag);
+        std::string out = RunDriver(flag);
+        EXPECT_EQ(out.rfind("usage: quenvale-headless TIMELINE\n", 0), 0u) << out;
+        EXPECT_NE(out.find("status 0"), std::string::npos) << out;
+    }
+    EXPECT_NE(RunDriver("").find("status 2"), std::string::npos);
+}
+
 }  // namespace

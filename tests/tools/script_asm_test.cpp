@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "scenario/interpreter.h"
+#include "tests/support/script_fixture.h"
 
 namespace {
 
@@ -122,8 +125,26 @@ TEST(ScriptAsm, RefusesWhatTheInterpreterCannotRunAsMeant) {
         {"LoadScript script=\"$V256\"", "", 1, "0 to 255"},
         {"Nop1\nIf cond=\"$V05==3\"\nEndIf", "", 2, "leading zeros"},
         {"If cond=\"$F007==1\"\nEndIf", "", 1, "leading zeros"},
-        {"If cond=\"Else\"\n  Wait ms=5\nEndIf", "", 2, "waits"},
-        {"If cond=\"Else\"\n  If cond=\"Else\"\n    Message no=1\n  EndIf\nEndIf", "", 3, "waits"},
+        {"If cond=\"Else\"\n  Wait ms=5\n  FlagSet flag=1\nEndIf", "", 3, "Wait on line 2 waits"},
+        {"If cond=\"$V1==1\"\n  Message no=1\n  Message no=2\nEndIf", "", 3, "Message on line 2 waits"},
+        {"If cond=\"Else\"\n  If cond=\"Else\"\n    Message no=1\n  EndIf\n  FlagSet flag=1\nEndIf", "", 5,
+         "Message on line 3 waits"},
+        // Only the first clause waits; after the inner block that way still has its wait.
+        {"If cond=\"Else\"\n  If cond=\"$V1==1\"\n    Wait ms=5\n  ElseIf cond=\"$V1==2\"\n    FlagSet flag=1\n"
+         "  EndIf\n  Halt\nEndIf",
+         "", 7, "Wait on line 3 waits"},
+        // A block after the wait runs in the same frame too.
+        {"If cond=\"Else\"\n  Wait ms=5\n  If cond=\"Else\"\n    FlagSet flag=1\n  EndIf\nEndIf", "", 4,
+         "Wait on line 2 waits"},
+        {"Label name=\"a\\x00b\"", "", 1, "NUL"},
+        {"Label name=\"a\"\nGoto label=\"a\\x00\"", "", 2, "NUL"},
+        {"Label name=\"a\"\nGoto target=\":a\\x00z\"", "", 2, "NUL"},
+        {"; \x83\x65\x83\x58\x83\x67\nHalt", "", 1, "not UTF-8 (byte 0x83 at column 3)"},  // Shift-JIS
+        {"Halt\nName name=\"\x82\xA0\"", "", 2, "not UTF-8"},
+        {"Name name=\"\xC0\xAF\"", "", 1, "not UTF-8"},          // overlong "/"
+        {"Name name=\"\xED\xA0\x80\"", "", 1, "not UTF-8"},      // a surrogate
+        {"Name name=\"\xE3\x81\"", "", 1, "not UTF-8"},          // cut short
+        {"\xEF\xBB\xBFHalt\n\xEF\xBB\xBFHalt", "", 2, "expected an opcode name"},  // only one in front is skipped
         {"ScriptNo number=1010", "SCRIPT/sc1009.bin", 1, "does not match"},
         {"Frobnicate", "", 1, "unknown opcode"},
         {"Wait seconds=3", "", 1, "no operand"},
@@ -167,6 +188,69 @@ TEST(ScriptAsm, RefusesWhatTheInterpreterCannotRunAsMeant) {
         EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << error;
         EXPECT_NE(error.find(c.words), std::string::npos) << error;
     }
+}
+
+// A byte-order mark in front of the source is not part of it.
+TEST(ScriptAsm, SkipsAByteOrderMark) {
+    EXPECT_EQ(Assemble("\xEF\xBB\xBFName name=\"\xE3\x81\x82\"\nHalt"), Assemble("Name name=\"\xE3\x81\x82\"\nHalt"));
+    EXPECT_EQ(Assemble("\xEF\xBB\xBF"), Assemble(""));
+}
+
+class WaitInBodyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatformInit(PlatformBackend::Headless);
+        InstallFakeClock();
+        InstallRecorders();
+        ScenarioInit();
+    }
+    void TearDown() override {
+        RemoveRecorders();
+        RemoveFakeClock();
+        ScenarioInit();
+    }
+};
+
+// A waiting opcode that ends what runs in the block's frame is taken, and the
+// interpreter runs it so: the wait takes over from the next frame, and the
+// script goes on after the block (or at the goto's label) once it is over.
+TEST_F(WaitInBodyTest, AWaitThatEndsItsFrameIsTakenAndTakesOver) {
+    LoadTestScript(
+        "If cond=\"$V1==1\"\n"
+        "  FlagSet flag=9\n"
+        "ElseIf cond=\"Else\"\n"
+        "  FlagSet flag=1\n"
+        "  If cond=\"Else\"\n"
+        "    Wait ms=100\n"
+        "    Nop1\n"
+        "  EndIf\n"
+        "  Zeros count=2\n"
+        "EndIf\n"
+        "FlagSet flag=2\n"
+        "If cond=\"Else\"\n"
+        "  Wait ms=100\n"
+        "  Goto label=\"on\"\n"
+        "  FlagSet flag=7\n"  // after the goto: never runs
+        "EndIf\n"
+        "FlagSet flag=8\n"
+        "Label name=\"on\"\n"
+        "FlagSet flag=3\n");
+    ScriptMain();
+    EXPECT_EQ(ScriptFlag(1), 1);
+    EXPECT_EQ(ScenarioState.waitActive, 1);
+    EXPECT_EQ(ScenarioState.waitKind, 0);
+    RunFrames(3);
+    EXPECT_EQ(ScriptFlag(2), 0) << "the wait holds the script";
+    FakeAdvance(100);
+    RunFrames(3);  // the wait ends, the instruction after the block, then the second block
+    EXPECT_EQ(ScriptFlag(2), 1);
+    EXPECT_EQ(ScenarioState.waitActive, 1);
+    FakeAdvance(100);
+    RunFrames(4);
+    EXPECT_EQ(ScriptFlag(3), 1);
+    EXPECT_EQ(ScriptFlag(7), 0);
+    EXPECT_EQ(ScriptFlag(8), 0);
+    EXPECT_EQ(ScriptFlag(9), 0);
 }
 
 TEST(ScriptAsm, ScriptNoMatchingItsFileIsAccepted) {
@@ -229,7 +313,16 @@ TEST(ScriptAsm, ScrasmProgram) {
     }
     EXPECT_NE(std::system((tool + " -d " + dir + "/cut.bin" + quiet + " >/dev/null").c_str()), 0);
     EXPECT_NE(ReadText(dir + "/err.txt").find("offset 37:"), std::string::npos);
-    for (const char* f : {"a.txt", "sc1009.bin", "back.txt", "cut.bin", "err.txt"}) unlink((dir + "/" + f).c_str());
+    // Help goes to standard output with status 0; a wrong call gets it on stderr with 2.
+    for (const char* flag : {" -h", " --help"}) {
+        EXPECT_EQ(std::system((tool + flag + " > " + dir + "/help.txt" + quiet).c_str()), 0) << flag;
+        EXPECT_EQ(ReadText(dir + "/help.txt").rfind("usage: scrasm SOURCE -o OUTPUT.bin\n", 0), 0u);
+    }
+    int wrong = std::system((tool + " > " + dir + "/help.txt" + quiet).c_str());
+    EXPECT_EQ(WIFEXITED(wrong) ? WEXITSTATUS(wrong) : -1, 2);
+    EXPECT_EQ(ReadText(dir + "/help.txt"), "");
+    for (const char* f : {"a.txt", "sc1009.bin", "back.txt", "cut.bin", "err.txt", "help.txt"})
+        unlink((dir + "/" + f).c_str());
     rmdir(dir.c_str());
 }
 

@@ -3,6 +3,7 @@
 #include "tools/kit/vrkpack_cli.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "runtime/archive.h"
+#include "tests/support/bounded_child.h"
 #include "tests/support/headless_env.h"
 #include "tests/support/picture_fixture.h"
 #include "tools/kit/bmp_write.h"
@@ -146,6 +148,106 @@ TEST(Vrkpack, ExtractAndListReportBrokenArchives) {
     EXPECT_EQ(Vrkpack({"extract", "a.vrk", "PICTURE/BG/pic.bmp", "got"}).status, 1);
     EXPECT_EQ(Vrkpack({"frobnicate"}).status, 2);
     EXPECT_EQ(Vrkpack({"build", "m"}).status, 2);
+}
+
+// Index rows are checked against the archive's real size before anything is
+// read or allocated: each bad row is reported, every good one still listed.
+TEST(Vrkpack, ListAndExtractCheckRowsAgainstTheArchivesSize) {
+    ScratchDir dir;
+    ASSERT_TRUE(KitWriteFile("a.vrk", Bytes{'0', '1', '2', '3', '4'}));
+    struct Row {
+        const char* name;
+        uint32_t offset, size;
+        bool fits;
+    } rows[] = {
+        {"huge.bin", 0, 0xFFFFFFF0u, false},  // once allocated 4.2 GB
+        {"head.bin", 0, 3, true},
+        {"wraps.bin", 0xFFFFFFFFu, 2, false},  // offset + size wraps to 1 in 32 bits
+        {"tail.bin", 2, 3, true},              // ends exactly at the end
+        {"empty.bin", 5, 0, true},
+        {"over.bin", 3, 3, false},  // one byte past the end
+    };
+    Bytes idx;
+    for (const Row& r : rows) {
+        ArchiveIndexEntry e{};
+        std::strncpy(e.name, r.name, sizeof e.name - 1);
+        e.offset = r.offset;
+        e.size = r.size;
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&e);
+        idx.insert(idx.end(), p, p + sizeof e);
+    }
+    ASSERT_TRUE(KitWriteFile("a.idx", idx));
+    // In a child with a memory limit (where the sanitizers allow one), so a
+    // reader that trusts the row dies instead of taking the machine's memory.
+    int status = RunInBoundedChild([] {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        rlimit limit{1u << 30, 1u << 30};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+        Result l = Vrkpack({"list", "a.vrk"});
+        WriteBytes("listed.txt", l.out);
+        return l.status;
+    });
+    EXPECT_EQ(status, 1);
+    std::string listed = ReadBytes("listed.txt");
+    EXPECT_EQ(listed,
+              "0\t0\t4294967280\thuge.bin\tunreadable: ends at byte 4294967280, past the archive's end (5 bytes)\n"
+              "1\t0\t3\thead.bin\n"
+              "2\t4294967295\t2\twraps.bin\tunreadable: ends at byte 4294967297, past the archive's end (5 bytes)\n"
+              "3\t2\t3\ttail.bin\n"
+              "4\t5\t0\tempty.bin\n"
+              "5\t3\t3\tover.bin\tunreadable: ends at byte 6, past the archive's end (5 bytes)\n");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove("got");
+        int extracted = RunInBoundedChild([&] {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+            rlimit limit{1u << 30, 1u << 30};
+            setrlimit(RLIMIT_AS, &limit);
+#endif
+            Result e = Vrkpack({"extract", "a.vrk", r.name, "got"});
+            WriteBytes("err.txt", e.err);
+            return e.status;
+        });
+        EXPECT_EQ(extracted, r.fits ? 0 : 1) << ReadBytes("err.txt");
+        if (r.fits) {
+            EXPECT_EQ(ReadBytes("got"), std::string("01234").substr(r.offset, r.size));
+        } else {
+            EXPECT_NE(ReadBytes("err.txt").find("past the archive's end (5 bytes)"), std::string::npos)
+                << ReadBytes("err.txt");
+        }
+    }
+}
+
+// A packed member that claims more bytes than its code bits can hold is
+// refused before its size is allocated.
+TEST(Vrkpack, ExtractRefusesAnUnpackedSizeBeyondTheCode) {
+    ScratchDir dir;
+    Bytes packed = HuffmanPack(PatternBmp24(4, 4, 1));
+    Put("m", "PICTURE/BG/p.bmp p.bmp\n");
+    ASSERT_TRUE(KitWriteFile("p.bmp", PatternBmp24(4, 4, 1)));
+    ASSERT_EQ(Vrkpack({"build", "m", "a.vrk"}).status, 0);
+    Bytes a = FileBytes("a.vrk");
+    ASSERT_EQ(a, packed);
+    int32_t bits = static_cast<int32_t>(a.size() - 1032) * 8;
+    for (int32_t claim : {bits + 1, 1 << 29}) {
+        SCOPED_TRACE(claim);
+        for (int i = 0; i < 4; ++i) a[i] = static_cast<uint8_t>(claim >> (8 * i));
+        ASSERT_TRUE(KitWriteFile("a.vrk", a));
+        Result e = Vrkpack({"extract", "a.vrk", "PICTURE/BG/p.bmp", "got"});
+        EXPECT_EQ(e.status, 1);
+        EXPECT_NE(e.err.find("bad unpacked size " + std::to_string(claim)), std::string::npos) << e.err;
+    }
+}
+
+TEST(Vrkpack, HelpPrintsTheUsage) {
+    for (const char* flag : {"-h", "--help"}) {
+        Result r = Vrkpack({flag});
+        EXPECT_EQ(r.status, 0) << flag;
+        EXPECT_EQ(r.out.rfind("usage: vrkpack build", 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(Vrkpack({}).status, 2);
 }
 
 std::string Rows(const std::vector<std::string>& names) {

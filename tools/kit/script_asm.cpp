@@ -385,12 +385,24 @@ void PatchLe32(std::vector<uint8_t>* out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// What has run so far in the frame a conditional body runs in.  The whole
+// block runs within one frame, so a waiting instruction only takes over once
+// nothing else runs after it in that frame.
+struct FramePath {
+    int waitLine = 0;      // line of a wait started on this path (0: none)
+    std::string waitName;  // its opcode
+    bool left = false;     // a goto or script load left the block: nothing after it runs
+};
+
 struct Block {
     size_t totalAt;      // position of the total-length field
     size_t lengthAt;     // position of the open clause's length field
     int clauses;
     bool sawElse;
     int line;
+    FramePath entry;                // the path as the block starts
+    FramePath path;                 // the open clause's path so far
+    std::vector<FramePath> endings;  // the paths of the closed clauses
 };
 
 struct Assembler {
@@ -469,6 +481,45 @@ struct Assembler {
     void CloseClause() {
         Block& b = blocks.back();
         PatchLe32(out, b.lengthAt, static_cast<uint32_t>(out->size() - b.lengthAt));
+        b.endings.push_back(b.path);
+        b.path = b.entry;
+    }
+
+    // The path after a block that just closed: a wait pending on any way
+    // through it (no clause true counts too, unless there is an Else) is
+    // pending after it; it is left only when every way through leaves.
+    static FramePath AfterBlock(const Block& b) {
+        std::vector<FramePath> ways = b.endings;
+        if (!b.sawElse) ways.push_back(b.entry);
+        FramePath after;
+        after.left = true;
+        for (const FramePath& w : ways) {
+            if (w.left) continue;
+            after.left = false;
+            if (after.waitLine == 0 && w.waitLine != 0) after = w;
+        }
+        return after;
+    }
+
+    // An instruction inside a body: refused when it would run in the same
+    // frame after a wait, which it would overwrite or run ahead of.  No-op
+    // bytes, a goto and a script load only move on, and the wait still runs.
+    bool CheckAfterWait(int op, const std::string& name) {
+        if (blocks.empty()) return true;
+        FramePath& p = blocks.back().path;
+        if (p.left) return true;  // never runs
+        bool movesOnly = op == OpNop1 || op == OpNop2 || op == OpGoto || op == OpLoadScript;
+        if (p.waitLine != 0 && !movesOnly)
+            return Fail(p.waitName + " on line " + std::to_string(p.waitLine) +
+                        " waits, and a conditional body runs within one frame: " + name +
+                        " would run here before that wait and overwrite it; a waiting instruction must be the last "
+                        "of its body");
+        if (kOpcodeLayouts[op].waits) {
+            p.waitLine = line;
+            p.waitName = name;
+        }
+        if (op == OpGoto || op == OpLoadScript) p.left = true;
+        return true;
     }
 
     bool Statement1(const Statement& st) {
@@ -479,7 +530,8 @@ struct Assembler {
             std::string cond;
             if (!Text(st, "cond", &cond)) return false;
             out->push_back(OpIf);
-            blocks.push_back(Block{out->size(), 0, 0, false, line});
+            FramePath entry = blocks.empty() ? FramePath{} : blocks.back().path;
+            blocks.push_back(Block{out->size(), 0, 0, false, line, entry, entry, {}});
             PutLe(out, 0, 4);
             blocks.back().sawElse = cond == "Else";
             return OpenClause(st, cond);
@@ -502,7 +554,9 @@ struct Assembler {
             if (!CheckNames(st, {})) return false;
             CloseClause();
             PatchLe32(out, blocks.back().totalAt, static_cast<uint32_t>(out->size() - blocks.back().totalAt));
+            FramePath after = AfterBlock(blocks.back());
             blocks.pop_back();
+            if (!blocks.empty()) blocks.back().path = after;
             return true;
         }
         if (EqualsNoCase(m, "Header")) {
@@ -532,11 +586,8 @@ struct Assembler {
         for (int k = 1; k <= 45; ++k)
             if (k != OpIf && EqualsNoCase(m, kOpcodeLayouts[k].mnemonic)) op = k;
         if (op == 0) return Fail("unknown opcode \"" + m + "\"");
-        if (!blocks.empty()) {
-            if (op == OpLabel) return Fail("a label inside a conditional body is never found by a goto");
-            if (kOpcodeLayouts[op].waits)
-                return Fail(m + " waits, and a conditional body runs within one frame");
-        }
+        if (!blocks.empty() && op == OpLabel) return Fail("a label inside a conditional body is never found by a goto");
+        if (!CheckAfterWait(op, kOpcodeLayouts[op].mnemonic)) return false;
         std::vector<OperandField> fields = OpcodeFields(op);
         std::vector<std::string> names;
         for (const auto& f : fields) names.push_back(f.name);
@@ -579,6 +630,8 @@ struct Assembler {
                             text = target.substr(1);
                         }
                         if (text.empty()) return Fail("Goto needs a label");
+                        if (text.find('\0') != std::string::npos)
+                            return Fail("a goto label with a NUL byte: labels are compared only up to the first NUL");
                         gotos.emplace_back(text, line);
                         text = ":" + text;
                     }
@@ -595,6 +648,8 @@ struct Assembler {
         std::string problem;
         if (op == OpLabel) {
             if (text.empty()) return Fail("a label needs a name");
+            if (text.find('\0') != std::string::npos)
+                return Fail("a label name with a NUL byte: a goto compares labels only up to the first NUL");
             if (text.size() > 31) return Fail("a label name longer than 31 bytes cannot be reached by a goto");
             if (labels.count(text)) return Fail("label \"" + text + "\" already defined on line " +
                                                  std::to_string(labels[text]));
@@ -633,6 +688,30 @@ struct Assembler {
     }
 };
 
+// Length of the well-formed UTF-8 character at s[i] (1 to 4), or 0.
+size_t Utf8CharLength(std::string_view s, size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) return 1;
+    size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    unsigned char d = static_cast<unsigned char>(s[i + 1]);
+    if ((c == 0xE0 && d < 0xA0) || (c == 0xF0 && d < 0x90)) return 0;  // overlong
+    if ((c == 0xED && d >= 0xA0) || (c == 0xF4 && d >= 0x90)) return 0;  // surrogate, past U+10FFFF
+    return n;
+}
+
+// Column (1-based, in bytes) of the first byte that is not UTF-8, or 0.
+size_t FirstNonUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        size_t n = Utf8CharLength(s, i);
+        if (n == 0) return i + 1;
+        i += n;
+    }
+    return 0;
+}
+
 // The script number a file name gives ("sc<N>.bin"), or -1.
 int ScriptNoOfName(std::string_view fileName) {
     size_t slash = fileName.find_last_of('/');
@@ -652,14 +731,23 @@ bool AssembleScript(std::string_view source, std::string_view fileName, std::vec
     a.out = out;
     a.error = error;
     a.scriptNo = ScriptNoOfName(fileName);
+    // Editors may put a byte-order mark in front of UTF-8 text.
+    if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
     size_t start = 0;
     while (start <= source.size()) {
         size_t end = source.find('\n', start);
         if (end == std::string_view::npos) end = source.size();
         a.line += 1;
+        std::string_view text = source.substr(start, end - start);
+        if (size_t column = FirstNonUtf8(text)) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[column - 1]));
+            return a.Fail("the source is not UTF-8 (byte " + std::string(byte) + " at column " +
+                          std::to_string(column) + "); save it as UTF-8");
+        }
         Statement st;
         std::string problem;
-        if (!ParseLine(source.substr(start, end - start), &st, &problem)) return a.Fail(problem);
+        if (!ParseLine(text, &st, &problem)) return a.Fail(problem);
         if (!st.mnemonic.empty() && !a.Statement1(st)) return false;
         start = end + 1;
     }

@@ -1,6 +1,7 @@
 // The script assembler and disassembler.
 //
-// Source text is UTF-8, one statement a line:
+// Source text is UTF-8 (a byte-order mark in front is skipped; other
+// encodings are refused), one statement a line:
 //
 //   ; a comment (also after "#", to the end of the line)
 //   ScriptNo number=1009
@@ -20,6 +21,11 @@
 // are written in Shift-JIS and NUL-padded to their field.  Raw stream bytes:
 // "Byte value=N" (a no-op byte: 0 or 46 to 255), "Zeros count=N", and
 // "Header bytes=x"..."" for the 32-byte header.
+//
+// A conditional block runs whole within one frame, so inside it a waiting
+// opcode (Wait, Message, Select, CharOn, ...) must be the last instruction
+// that runs in that frame: only no-ops, a Goto or a LoadScript may follow it,
+// in its body or in the bodies around it.
 #pragma once
 
 #include <cstddef>

@@ -1,10 +1,12 @@
 #include "tools/kit/vrkpack_cli.h"
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "runtime/archive.h"
 #include "tools/kit/bmp_write.h"
 #include "tools/kit/vrk_write.h"
@@ -40,8 +42,28 @@ int WriteTable(const std::string& table, const std::vector<ArchiveIndexEntry>& r
     return 0;
 }
 
+// The archive's size in bytes; -1 when it is not a regular file we can read.
+int64_t ArchiveSize(const char* archive) {
+    std::FILE* f = PlatformOpenRegularFile(archive);
+    if (!f) return -1;
+    int64_t size = -1;
+    if (fseeko(f, 0, SEEK_END) == 0) size = ftello(f);
+    std::fclose(f);
+    return size;
+}
+
+// Why a row cannot lie in an archive of archiveSize bytes; empty when it can.
+// Checked before anything is read, so a damaged row never sizes a buffer.
+std::string RowProblem(const ArchiveIndexEntry& row, int64_t archiveSize) {
+    uint64_t end = static_cast<uint64_t>(row.offset) + row.size;
+    if (end <= static_cast<uint64_t>(archiveSize)) return "";
+    return "ends at byte " + std::to_string(end) + ", past the archive's end (" + std::to_string(archiveSize) +
+           " bytes)";
+}
+
 // Reads member `row` of the archive with the game's reader; 0 when the
-// archive cannot be opened or ends inside the member.
+// archive cannot be opened or ends inside the member.  The row must have
+// passed RowProblem.
 int ReadMember(const char* archive, const ArchiveIndexEntry& row, std::vector<uint8_t>* bytes) {
     bytes->assign(row.size, 0);
     uint32_t got = 0;
@@ -70,11 +92,22 @@ int List(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "vrkpack: %s\n", error.c_str());
         return 1;
     }
+    int64_t archiveSize = ArchiveSize(argv[2]);
+    if (archiveSize < 0) {
+        std::fprintf(err, "vrkpack: cannot read %s\n", argv[2]);
+        return 1;
+    }
     int status = 0;
     std::vector<uint8_t> member;
     for (size_t i = 0; i < rows.size(); ++i) {
         const ArchiveIndexEntry& r = rows[i];
         std::fprintf(out, "%zu\t%u\t%u\t%s", i, r.offset, r.size, r.name);
+        std::string problem = RowProblem(r, archiveSize);
+        if (!problem.empty()) {
+            std::fprintf(out, "\tunreadable: %s\n", problem.c_str());
+            status = 1;
+            continue;
+        }
         if (!ReadMember(argv[2], r, &member)) {
             std::fprintf(out, "\tunreadable\n");
             status = 1;
@@ -106,6 +139,16 @@ int Extract(int argc, const char* const* argv, std::FILE* err) {
         std::fprintf(err, "vrkpack: %s is not in %s\n", argv[3], argv[2]);
         return 1;
     }
+    int64_t archiveSize = ArchiveSize(argv[2]);
+    if (archiveSize < 0) {
+        std::fprintf(err, "vrkpack: cannot read %s\n", argv[2]);
+        return 1;
+    }
+    std::string problem = RowProblem(*row, archiveSize);
+    if (!problem.empty()) {
+        std::fprintf(err, "vrkpack: cannot read %s from %s: its row %s\n", argv[3], argv[2], problem.c_str());
+        return 1;
+    }
     std::vector<uint8_t> member;
     if (!ReadMember(argv[2], *row, &member)) {
         std::fprintf(err, "vrkpack: cannot read %s from %s\n", argv[3], argv[2]);
@@ -115,7 +158,10 @@ int Extract(int argc, const char* const* argv, std::FILE* err) {
     if (IsPicture(row->name)) {
         int32_t len = static_cast<int32_t>(member.size());
         int32_t n = HuffmanDecode(member.data(), len, nullptr, 0);
-        if (n <= 0 || n > kExtractLimit) {
+        // Every byte costs at least one code bit, so a size beyond the code's
+        // bits is damage, not a picture: refused before it sizes a buffer.
+        int64_t codeBits = (static_cast<int64_t>(len) - kHuffmanHeaderSize) * 8;
+        if (n <= 0 || n > kExtractLimit || n > codeBits) {
             std::fprintf(err, "vrkpack: %s: bad unpacked size %d\n", argv[3], n);
             return 1;
         }
@@ -148,6 +194,10 @@ int Cpp(int argc, const char* const* argv, std::FILE* err) {
 
 int VrkpackMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     int status = 2;
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::fputs(kUsage, out);
+        return 0;
+    }
     if (argc >= 2) {
         const char* verb = argv[1];
         if (std::strcmp(verb, "build") == 0)
