@@ -158,8 +158,22 @@ int32_t GetLong(int32_t offset);
 // without a terminator; returns the number copied.
 int32_t GetBytes(int32_t source, void* destination, int32_t n);
 // A text field of the given width as a terminated copy: destination receives
-// at most destinationSize - 1 bytes and is zero-filled behind them.
+// at most destinationSize - 1 bytes and is zero-filled behind them.  A field
+// that fills its width has no NUL of its own, so only a destination of at
+// least width + 1 bytes holds every field whole.
 void GetTextField(int32_t source, int32_t width, char* destination, size_t destinationSize);
+
+// A text field read whole: its bytes and a terminator behind them.
+template <int32_t Width>
+struct FieldText {
+    char text[Width + 1];
+};
+template <int32_t Width>
+FieldText<Width> ReadTextField(int32_t source) {
+    FieldText<Width> f;
+    GetTextField(source, Width, f.text, sizeof f.text);
+    return f;
+}
 
 // Flags and variables; numbers outside 0 to 255 read as 0 and write nothing.
 int32_t ScriptFlag(int32_t n);

@@ -144,6 +144,13 @@ static int EvaluateCondition(const char* text) {
         const char* op = text + 2 + DigitsByValue(n);
         const char* valueText;
         int kind = ReadOperator(op, &valueText);
+        if (text[1] != 'V' && kind == 0 && *op != '\0') {
+            // A flag test reads its operator without using it, so any
+            // operator will do ("$F7=1"): one character and an optional "=".
+            valueText = op + 1;
+            if (*valueText == '=') ++valueText;
+            kind = 5;
+        }
         if (kind == 0) return 0;
         int32_t v = ParseDecimal(valueText);
         if (text[1] == 'V') {
@@ -176,11 +183,14 @@ static void RunIfBlock(int depth, bool* left) {
     if (!broken && depth < kMaxIfDepth) {
         int64_t clause = field + 4;
         for (int k = 0; k < kMaxClauses && clause < end; ++k) {
-            GetTextField(static_cast<int32_t>(clause), 32, S.conditions[k], sizeof(S.conditions[k]));
+            // A condition that fills its 32 bytes has no NUL: it is tested
+            // from a copy one byte longer than the state's own field.
+            FieldText<32> condition = ReadTextField<32>(static_cast<int32_t>(clause));
+            std::memcpy(S.conditions[k], condition.text, sizeof(S.conditions[k]));
             uint32_t length = static_cast<uint32_t>(GetLong(static_cast<int32_t>(clause + 33)));
             int64_t bodyStart = clause + 37;
             int64_t bodyEnd = clause + 33 + length;
-            int result = EvaluateCondition(S.conditions[k]);
+            int result = EvaluateCondition(condition.text);
             if (result < 0) break;
             if (result == 1) {
                 // A broken length leaves the body empty rather than running
@@ -287,7 +297,7 @@ void ScrVarExpr() {
     if (!v) return;
     const char* op;
     int32_t n = ParseDecimal(v + 1, &op);
-    if (op == v + 1 || *op == '\0') return;  // no number, or no operator
+    if (op == v + 1) return;  // no number
     uint32_t current = static_cast<uint32_t>(ScriptVar(n));
     if (op[0] == '+') {
         const char* value = op[1] == '=' ? op + 2 : op + 1;
@@ -296,6 +306,8 @@ void ScrVarExpr() {
         const char* value = op[1] == '=' ? op + 2 : op + 1;
         SetScriptVar(n, static_cast<int32_t>(current - static_cast<uint32_t>(ParseDecimal(value))));
     } else {
+        // "=" and any other character, the end of the text too, assign the
+        // value that starts after it (the field's zero padding reads 0).
         SetScriptVar(n, ParseDecimal(op + 1));
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -146,6 +147,49 @@ TEST_F(FlowTest, ConditionTable) {
         EXPECT_EQ(ScenarioState.ifClause, -1);
         ScriptMain();
         EXPECT_EQ(ScriptFlag(201), 1);  // execution goes on after the block
+    }
+}
+
+// The same condition table, for the forms that fill their 32 bytes (no NUL of
+// their own) and for flag tests, whose operator is skipped whatever it is.
+TEST_F(FlowTest, WholeWidthConditionsAndFlagOperators) {
+    auto var = [](int n, int v) { return [=] { ScenarioState.vars[n] = v; }; };
+    auto flag = [](int n, int on) { return [=] { SetScriptFlag(n, on); }; };
+    auto choice = [](int n) { return [=] { ScenarioState.choiceResult = n; }; };
+    const std::string choice32 = "_" + std::string(27, 'A') + "=1=2";          // N = 2 in the last byte
+    const std::string var32 = "$V5==" + std::string(26, '0') + "3";            // v = 3 in the last byte
+    const std::string flag32 = "$F7=" + std::string(27, ' ') + "1";             // v = 1 in the last byte
+    ASSERT_EQ(choice32.size(), 32u);
+    ASSERT_EQ(var32.size(), 32u);
+    ASSERT_EQ(flag32.size(), 32u);
+    const ConditionCase cases[] = {
+        {choice32.c_str(), choice(2), true},
+        {choice32.c_str(), choice(0), false},
+        {var32.c_str(), var(5, 3), true},
+        {var32.c_str(), var(5, 0), false},
+        {flag32.c_str(), flag(7, 1), true},
+        {flag32.c_str(), flag(7, 0), false},
+        {"$F7=1", flag(7, 1), true},
+        {"$F7=1", flag(7, 0), false},
+        {"$F7=0", flag(7, 0), true},
+        {"$F7=0", flag(7, 1), false},
+        {"$F7!=0", flag(7, 0), true},  // still "flag clear and v is 0"
+        {"$F12:1", flag(12, 1), true},
+        {"$F200=1", flag(200, 1), true},
+        {"$F7=1", flag(70, 1), false},  // one digit: flag 7, not 70
+        {"$V5=3", var(5, 3), false},    // a variable test still needs its operator
+    };
+    for (const ConditionCase& c : cases) {
+        SCOPED_TRACE(c.condition);
+        ScenarioInit();
+        c.setup();
+        LoadCode(Cat({IfBlock({{c.condition, kSetMarker}}), ShortOp(OpFlagSet, 201)}));
+        ScriptMain();
+        EXPECT_EQ(ScriptFlag(200), c.expected ? 1 : 0);
+        EXPECT_EQ(std::memcmp(ScenarioState.conditions[0], c.condition, std::min<size_t>(32, std::strlen(c.condition))),
+                  0);
+        ScriptMain();
+        EXPECT_EQ(ScriptFlag(201), 1);
     }
 }
 
@@ -345,7 +389,8 @@ TEST_F(FlowTest, VariableAndFlagTexts) {
         {OpVarExpr, "xxV3=7", 7, 0, 1},
         {OpVarExpr, "V3:7", 7, 0, 1},  // any other operator assigns
         {OpVarExpr, "V300=1", 10, 0, 1},
-        {OpVarExpr, "V3", 10, 0, 1},
+        {OpVarExpr, "V3", 0, 0, 1},  // no operator: assigns what follows, the padding's 0
+        {OpVarExpr, "xxxxxxxxxxxxxxxxxxxxxxV3", 0, 0, 1},  // the same at the field's very end
         {OpVarExpr, "V=5", 10, 0, 1},
         {OpVarExpr, "no variable", 10, 0, 1},
         {OpFlagExpr, "F12=1", 10, 0, 1},
