@@ -149,6 +149,17 @@ void ScriptBufferLoaded(int32_t size);
 // Puts a whole script file (header included) into the buffer, as a load does.
 void SetScriptBytes(const void* bytes, size_t size);
 
+// The loaded script's labels, found once per load the way a goto's scan
+// from byte 32 finds them (conditional blocks skipped whole, so a label in a
+// body is never found): a goto looks its target up here instead of scanning
+// the script again.  ScriptBufferLoaded builds it; ClearLabelTable empties it
+// with the buffer.
+void BuildLabelTable();
+void ClearLabelTable();
+// Offset of the opcode byte of the first label from the script's start whose
+// ":" + name equals target, or -1 when there is none.
+int32_t FindLabel(const char* target);
+
 // Operand readers.  Offsets outside the buffer read as zero.
 int32_t GetOpcode(int32_t offset);  // 0 to 45, or -1
 uint8_t GetByte(int32_t offset);
