@@ -489,11 +489,69 @@ static void ReplayWholeEntry(int32_t slot, RestoreEntry e) {
     AppendEntry(slot, e);
 }
 
+// Loads one list entry again the way it was loaded, so that it is recorded anew.
+static void ReplayEntry(int32_t slot, const RestoreEntry& e, int32_t listKind) {
+    switch (e.loader) {
+        case RestoreFileAt:
+            LoadBmpFileAt(slot, e.name, e.x, e.y);
+            break;
+        case RestoreFileMasked:
+            LoadBmpFileMasked(slot, e.name, e.maskName, e.x, e.y);
+            break;
+        case RestoreArchiveAt:
+            LoadBmpArchiveAt(slot, e.name, e.x, e.y, e.offset, e.size);
+            break;
+        case RestoreArchiveMasked:
+            LoadBmpArchiveMasked(slot, e.name, e.maskName, e.x, e.y, e.offset, e.size, e.maskOffset, e.maskSize);
+            break;
+        case RestoreFile:
+        case RestoreArchive:
+            ReplayWholeEntry(slot, e);
+            break;
+        default:
+            // No list loader recorded (entry 0 retagged by a whole-picture
+            // load, or a record filled elsewhere): an archive member of the
+            // list's kind, as every list entry once was.
+            if (listKind == 3)
+                LoadBmpArchiveMasked(slot, e.name, e.maskName, e.x, e.y, e.offset, e.size, e.maskOffset,
+                                     e.maskSize);
+            else
+                LoadBmpArchiveAt(slot, e.name, e.x, e.y, e.offset, e.size);
+            break;
+    }
+}
+
+// The list a whole picture smaller than its slot was loaded over still
+// shows beside it: its entries outside the picture are copied again first,
+// and the record is left as it was.
+static void ReplayBesideWholePicture(int32_t slot) {
+    TextureSlotRecord& t = TextureSlots[slot];
+    int32_t n = t.restoreCount < 0 ? 0 : (t.restoreCount > kRestoreLimit ? kRestoreLimit : t.restoreCount);
+    if (n == 0) return;
+    static TextureSlotRecord kept;  // loads never overlap
+    kept = t;
+    t.restoreCount = 0;
+    g_replaying = true;
+    for (int32_t k = 0; k < n; ++k) {
+        RestoreEntry e = EntryAt(kept, k);
+        if (k == 0) {
+            // The whole picture's member stands in entry 0's offset and size.
+            e.offset = kept.listOffset0;
+            e.size = kept.listSize0;
+        }
+        if (Covers(0, 0, kept.nameWidth, kept.nameHeight, e.x, e.y, e.width, e.height)) continue;
+        ReplayEntry(slot, e, e.maskName[0] ? 3 : 1);
+    }
+    g_replaying = false;
+    t = kept;
+}
+
 void ReplayTextureSlot(int32_t slot) {
     if (!ValidSlot(slot) || !TextureSlots[slot].inUse) return;
     TextureSlotRecord& t = TextureSlots[slot];
     if (t.kind == 0) {
         if (t.name[0] == '\0') return;
+        ReplayBesideWholePicture(slot);
         char name[256];
         CopyName(name, t.name);
         if (t.nameLoader == RestoreFile)
@@ -509,38 +567,7 @@ void ReplayTextureSlot(int32_t slot) {
     t.restoreCount = 0;
     int32_t listKind = t.kind;
     g_replaying = true;
-    for (int32_t k = 0; k < n; ++k) {
-        // Each load appends at restoreCount <= k, so the entry is copied first.
-        RestoreEntry e = EntryAt(t, k);
-        switch (e.loader) {
-            case RestoreFileAt:
-                LoadBmpFileAt(slot, e.name, e.x, e.y);
-                break;
-            case RestoreFileMasked:
-                LoadBmpFileMasked(slot, e.name, e.maskName, e.x, e.y);
-                break;
-            case RestoreArchiveAt:
-                LoadBmpArchiveAt(slot, e.name, e.x, e.y, e.offset, e.size);
-                break;
-            case RestoreArchiveMasked:
-                LoadBmpArchiveMasked(slot, e.name, e.maskName, e.x, e.y, e.offset, e.size, e.maskOffset,
-                                     e.maskSize);
-                break;
-            case RestoreFile:
-            case RestoreArchive:
-                ReplayWholeEntry(slot, e);
-                break;
-            default:
-                // No list loader recorded (entry 0 retagged by a whole-picture
-                // load, or a record filled elsewhere): an archive member of the
-                // list's kind, as every list entry once was.
-                if (listKind == 3)
-                    LoadBmpArchiveMasked(slot, e.name, e.maskName, e.x, e.y, e.offset, e.size, e.maskOffset,
-                                         e.maskSize);
-                else
-                    LoadBmpArchiveAt(slot, e.name, e.x, e.y, e.offset, e.size);
-                break;
-        }
-    }
+    // Each load appends at restoreCount <= k, so the entry is copied first.
+    for (int32_t k = 0; k < n; ++k) ReplayEntry(slot, EntryAt(t, k), listKind);
     g_replaying = false;
 }

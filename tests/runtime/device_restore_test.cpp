@@ -354,6 +354,23 @@ TEST_F(DeviceRestoreTest, WholePictureSmallerThanItsSlotKeepsWhatLiesBesideIt) {
     EXPECT_EQ(t.restoreLoader[2], RestoreArchive);  // then the title
 }
 
+// The same with nothing placed after the whole picture: the slot keeps kind
+// 0, and what shows beside the picture (the staff-roll strip below a
+// background, for one) comes back with it.
+TEST_F(DeviceRestoreTest, WholePictureSmallerThanItsSlotAloneKeepsWhatLiesBesideIt) {
+    std::vector<SlotPlan> plans = {
+        {"1024: the staff strip below and a thumbnail beside the 800 x 600 title, the logo under it", 0, 0, 3,
+         {ArchiveAt(&Fixture::obi, 0, 700), ArchiveAt(&Fixture::thumbAt, 820, 0), ArchiveAt(&Fixture::logo, 0, 0),
+          ArchiveWhole(&Fixture::title)}},
+        {"512: a masked frame and a loose thumbnail beside a 300 x 300 whole picture", 5, 0, 2,
+         {FileMasked("BG/frame.bmp", "BG/framea.bmp", 350, 0), FileAt("SAVE/save0.bmp", 0, 400),
+          FileWhole("OPENING/cover.bmp")}},
+        {"256: a small picture beside a 116 x 85 whole picture", 6, 0, 1,
+         {TinyAt(0, 200, 200), FileWhole("SAVE/save1.bmp")}},
+    };
+    LoadAndRestore(plans);
+}
+
 // A list that fills up while its pictures cycle over three places (the two
 // characters and the face cut-in of slot 3) keeps the newest picture of
 // every place, so that a mode change brings all three back.
