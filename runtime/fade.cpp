@@ -34,7 +34,12 @@ void StartAlphaFade(int32_t frames, int32_t index, int16_t target) {
         s.alphaFadeCount = 0;
         return;
     }
-    StartTextLayerAlphaFade(index - kSpriteCount, frames, target);
+    // A layer that was reset is not shown: a fade started on it would wait
+    // there and, once the layer is filled again, end at its target and leave
+    // the new text at that alpha.
+    int32_t layer = index - kSpriteCount;
+    if (layer >= kTextLayerCount || !TextLayers[layer].active) return;
+    StartTextLayerAlphaFade(layer, frames, target);
 }
 
 }  // namespace

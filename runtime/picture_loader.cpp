@@ -23,6 +23,19 @@ const char kLockCaption[] = "BmpSetPalet";
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kTextureSlotCount; }
 
+// The area the latest copy wrote, from its x, y: every texel of it, the
+// transparent ones too.  0 x 0 when the copy wrote nothing.
+int32_t g_copiedWidth = 0, g_copiedHeight = 0;
+void NoteCopied(int32_t cols, int32_t rows) {
+    bool any = cols > 0 && rows > 0;
+    g_copiedWidth = any ? cols : 0;
+    g_copiedHeight = any ? rows : 0;
+}
+
+// Set while a replay reloads a list: its loads re-record the entries as they
+// stand, without starting the list over or dropping any.
+bool g_replaying = false;
+
 // The header fields the copies use, and whether the palette and the rows the
 // header describes lie inside the bytes that were read.
 struct BmpView {
@@ -78,6 +91,7 @@ void CopyName(char* dst, const char* src) {
 struct RestoreEntry {
     uint8_t loader = RestoreNone;
     int32_t x = 0, y = 0;
+    int32_t width = 0, height = 0;  // the area its copy wrote
     char name[256] = {};
     char maskName[256] = {};
     uint32_t offset = 0, size = 0, maskOffset = 0, maskSize = 0;
@@ -88,6 +102,8 @@ RestoreEntry EntryAt(const TextureSlotRecord& t, int32_t k) {
     e.loader = t.restoreLoader[k];
     e.x = t.restoreX[k];
     e.y = t.restoreY[k];
+    e.width = t.restoreWidth[k];
+    e.height = t.restoreHeight[k];
     std::memcpy(e.name, t.restoreName[k], sizeof e.name);
     std::memcpy(e.maskName, t.restoreMaskName[k], sizeof e.maskName);
     e.name[255] = e.maskName[255] = '\0';
@@ -102,6 +118,8 @@ void CopyEntry(TextureSlotRecord& t, int32_t from, int32_t to) {
     t.restoreLoader[to] = t.restoreLoader[from];
     t.restoreX[to] = t.restoreX[from];
     t.restoreY[to] = t.restoreY[from];
+    t.restoreWidth[to] = t.restoreWidth[from];
+    t.restoreHeight[to] = t.restoreHeight[from];
     std::memcpy(t.restoreName[to], t.restoreName[from], sizeof t.restoreName[to]);
     std::memcpy(t.restoreMaskName[to], t.restoreMaskName[from], sizeof t.restoreMaskName[to]);
     t.restoreOffset[to] = t.restoreOffset[from];
@@ -110,11 +128,41 @@ void CopyEntry(TextureSlotRecord& t, int32_t from, int32_t to) {
     t.restoreMaskSize[to] = t.restoreMaskSize[from];
 }
 
-// Appends the fields a loader records; a full list starts over with its
-// newest entry so that it never holds more than 99.
+// Whether the area at (x, y) of w x h holds all of the area at (ix, iy) of
+// iw x ih; an empty area lies in any.
+bool Covers(int32_t x, int32_t y, int32_t w, int32_t h, int32_t ix, int32_t iy, int32_t iw, int32_t ih) {
+    if (iw <= 0 || ih <= 0) return true;
+    if (w <= 0 || h <= 0) return false;
+    return int64_t{x} <= ix && int64_t{y} <= iy && int64_t{x} + w >= int64_t{ix} + iw &&
+           int64_t{y} + h >= int64_t{iy} + ih;
+}
+
+// Drops the entries of the list whose every texel a later entry, or the
+// entry about to be added, writes again: the replay of what is left gives
+// the same texels.  Keeps the order of the rest.
+void DropCoveredEntries(TextureSlotRecord& t, const RestoreEntry& next) {
+    int32_t n = t.restoreCount;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t x = t.restoreX[i], y = t.restoreY[i], w = t.restoreWidth[i], h = t.restoreHeight[i];
+        bool covered = Covers(next.x, next.y, next.width, next.height, x, y, w, h);
+        for (int32_t j = i + 1; j < n && !covered; ++j)
+            covered = Covers(t.restoreX[j], t.restoreY[j], t.restoreWidth[j], t.restoreHeight[j], x, y, w, h);
+        if (covered) continue;
+        if (kept != i) CopyEntry(t, i, kept);
+        ++kept;
+    }
+    t.restoreCount = kept;
+}
+
+// Appends the fields a loader records.  A full list first drops what later
+// pictures cover; only when every entry still shows somewhere does it start
+// over with its newest entry, so that it never holds more than 99.
 void AppendEntry(int32_t slot, const RestoreEntry& e) {
     TextureSlotRecord& t = TextureSlots[slot];
     if (t.restoreCount < 0) t.restoreCount = 0;
+    if (t.restoreCount > kRestoreLimit) t.restoreCount = kRestoreLimit;
+    if (t.restoreCount >= kRestoreLimit) DropCoveredEntries(t, e);
     if (t.restoreCount >= kRestoreLimit) {
         CopyEntry(t, kRestoreLimit - 1, 0);
         t.restoreCount = 1;
@@ -123,11 +171,14 @@ void AppendEntry(int32_t slot, const RestoreEntry& e) {
     t.restoreLoader[k] = e.loader;
     t.restoreX[k] = e.x;
     t.restoreY[k] = e.y;
+    t.restoreWidth[k] = e.width;
+    t.restoreHeight[k] = e.height;
     CopyName(t.restoreName[k], e.name);
     switch (e.loader) {
         case RestoreFileMasked:
             CopyName(t.restoreMaskName[k], e.maskName);
             break;
+        case RestoreArchive:
         case RestoreArchiveAt:
             t.restoreOffset[k] = e.offset;
             t.restoreSize[k] = e.size;
@@ -145,19 +196,45 @@ void AppendEntry(int32_t slot, const RestoreEntry& e) {
     t.restoreCount = k + 1;
 }
 
-// Pictures placed on a slot that shows a whole picture: the list starts over
-// with that picture as its first entry, so that the replay paints it again
-// under them.  What the list held before lies under the whole picture; kept,
-// it would be replayed over it.
+// Pictures placed on a slot that shows a whole picture: the whole picture
+// joins the list, so that the replay paints it again under them.  Of what the
+// list held before, the entries the whole picture covers are dropped (kept,
+// they would be replayed over it); the rest still show beside a picture
+// smaller than its slot and stay, before it.
 void StartListWithWholePicture(int32_t slot) {
     TextureSlotRecord& t = TextureSlots[slot];
-    if (t.kind != 0 || t.name[0] == '\0') return;
-    t.restoreLoader[0] = t.nameLoader == RestoreFile ? RestoreFile : RestoreArchive;
-    t.restoreX[0] = 0;
-    t.restoreY[0] = 0;
-    CopyName(t.restoreName[0], t.name);
-    // restoreOffset[0] and restoreSize[0] already name an archive picture's member.
-    t.restoreCount = 1;
+    if (g_replaying || t.kind != 0 || t.name[0] == '\0') return;
+    RestoreEntry whole;
+    whole.loader = t.nameLoader == RestoreFile ? RestoreFile : RestoreArchive;
+    whole.width = t.nameWidth;
+    whole.height = t.nameHeight;
+    CopyName(whole.name, t.name);
+    whole.offset = t.restoreOffset[0];
+    whole.size = t.restoreSize[0];
+    int32_t n = t.restoreCount < 0 ? 0 : (t.restoreCount > kRestoreLimit ? kRestoreLimit : t.restoreCount);
+    if (n > 0) {
+        // Entry 0 gets back the member the whole picture's took the place of.
+        t.restoreOffset[0] = t.listOffset0;
+        t.restoreSize[0] = t.listSize0;
+    }
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (Covers(0, 0, whole.width, whole.height, t.restoreX[i], t.restoreY[i], t.restoreWidth[i],
+                   t.restoreHeight[i]))
+            continue;
+        if (kept != i) CopyEntry(t, i, kept);
+        ++kept;
+    }
+    t.restoreCount = kept;
+    AppendEntry(slot, whole);
+}
+
+// A whole picture's load changes entry 0's offset and size; while the slot
+// still holds a list, they are kept aside first.
+void KeepListEntryZero(TextureSlotRecord& t) {
+    if (t.kind == 0) return;
+    t.listOffset0 = t.restoreOffset[0];
+    t.listSize0 = t.restoreSize[0];
 }
 
 // Reads a packed member into `packed` and unpacks it into `out`; returns the
@@ -173,6 +250,7 @@ int32_t ReadPackedMember(const char* archivePath, uint32_t offset, uint32_t size
 
 void BmpSetPalet(int32_t slot, int32_t x, int32_t y, const uint8_t* image, int32_t imageLength,
                  const uint8_t* palette) {
+    NoteCopied(0, 0);
     if (!ValidSlot(slot) || !TextureSlots[slot].inUse) return;
     BmpView v;
     if (!ReadBmpView(image, imageLength, &v)) return;
@@ -186,6 +264,7 @@ void BmpSetPalet(int32_t slot, int32_t x, int32_t y, const uint8_t* image, int32
     int32_t rows = copy && v.width > 0 && v.height > 0 ? Min(v.height, t.height - y) : 0;
     int32_t cols = Min(v.width, t.width - x);
     if (x < 0 || y < 0) rows = 0;  // positions are never negative; copy nothing rather than stray
+    NoteCopied(cols, rows);
     // 8-bit: the palette as finished texels, pure black transparent.
     uint32_t texelOf[256];
     if (rows > 0 && v.depth == 8) {
@@ -221,6 +300,7 @@ void BmpSetPalet(int32_t slot, int32_t x, int32_t y, const uint8_t* image, int32
 void BmpSetPaletMasked(int32_t slot, int32_t x, int32_t y, const uint8_t* picture, int32_t pictureLength,
                        const uint8_t* mask, int32_t maskLength, const uint8_t* picturePalette,
                        const uint8_t* maskPalette) {
+    NoteCopied(0, 0);
     if (!ValidSlot(slot) || !TextureSlots[slot].inUse) return;
     BmpView pv, mv;
     if (!ReadBmpView(picture, pictureLength, &pv) || !ReadBmpView(mask, maskLength, &mv)) return;
@@ -236,6 +316,7 @@ void BmpSetPaletMasked(int32_t slot, int32_t x, int32_t y, const uint8_t* pictur
     int32_t rows = copy ? Min(pv.height, t.height - y) : 0;
     int32_t cols = Min(pv.width, t.width - x);
     if (x < 0 || y < 0) rows = 0;
+    NoteCopied(cols, rows);
     for (int32_t r = 0; r < rows && cols > 0; ++r) {
         const uint8_t* src = RowFromTop(picture, pv, r);
         const uint8_t* msrc = maskPixels && r < mv.height ? RowFromTop(mask, mv, r) : nullptr;
@@ -274,10 +355,13 @@ int32_t LoadBmpFile(int32_t slot, const char* path) {
     int32_t n = ReadFileData(name, RawReadBuffer, kPictureBufferSize);
     if (n <= 0) return 0;
     TextureSlotRecord& t = TextureSlots[slot];
+    KeepListEntryZero(t);
     t.kind = 0;
     CopyName(t.name, name);
     t.nameLoader = RestoreFile;
     BmpToTexture(slot, 0, 0, RawReadBuffer, n);
+    t.nameWidth = g_copiedWidth;
+    t.nameHeight = g_copiedHeight;
     return 1;
 }
 
@@ -288,12 +372,15 @@ int32_t LoadBmpArchive(int32_t slot, const char* archivePath, uint32_t offset, u
     int32_t n = ReadPackedMember(name, offset, size, RawReadBuffer, DecodeBuffer);
     if (n <= 0) return 0;
     TextureSlotRecord& t = TextureSlots[slot];
+    KeepListEntryZero(t);
     t.kind = 0;
     CopyName(t.name, name);
     t.restoreOffset[0] = offset;
     t.restoreSize[0] = size;
     t.nameLoader = RestoreArchive;
     BmpToTexture(slot, 0, 0, DecodeBuffer, n);
+    t.nameWidth = g_copiedWidth;
+    t.nameHeight = g_copiedHeight;
     return 1;
 }
 
@@ -309,6 +396,8 @@ int32_t LoadBmpFileAt(int32_t slot, const char* path, int32_t x, int32_t y) {
     StartListWithWholePicture(slot);
     TextureSlots[slot].kind = 1;
     BmpToTexture(slot, x, y, RawReadBuffer, n);
+    e.width = g_copiedWidth;
+    e.height = g_copiedHeight;
     AppendEntry(slot, e);
     return 1;
 }
@@ -328,6 +417,8 @@ int32_t LoadBmpArchiveAt(int32_t slot, const char* archivePath, int32_t x, int32
     StartListWithWholePicture(slot);
     TextureSlots[slot].kind = 1;
     BmpToTexture(slot, x, y, DecodeBuffer, n);
+    e.width = g_copiedWidth;
+    e.height = g_copiedHeight;
     AppendEntry(slot, e);
     return 1;
 }
@@ -349,6 +440,8 @@ int32_t LoadBmpFileMasked(int32_t slot, const char* path, const char* maskPath, 
     StartListWithWholePicture(slot);
     TextureSlots[slot].kind = 3;
     BmpMaskToTexture(slot, x, y, RawReadBuffer, n, DecodeBuffer, m);
+    e.width = g_copiedWidth;
+    e.height = g_copiedHeight;
     AppendEntry(slot, e);
     return 1;
 }
@@ -377,8 +470,80 @@ int32_t LoadBmpArchiveMasked(int32_t slot, const char* archivePath, const char* 
     StartListWithWholePicture(slot);
     TextureSlots[slot].kind = 3;
     BmpMaskToTexture(slot, x, y, RawReadBuffer, n, DecodeBuffer, m);
+    e.width = g_copiedWidth;
+    e.height = g_copiedHeight;
     AppendEntry(slot, e);
     return 1;
+}
+
+// A whole picture inside a list: copied at the origin and recorded as the
+// entry it was, leaving the slot's own picture name and kind alone.
+static void ReplayWholeEntry(int32_t slot, RestoreEntry e) {
+    int32_t n = e.loader == RestoreFile ? ReadFileData(e.name, RawReadBuffer, kPictureBufferSize)
+                                        : ReadPackedMember(e.name, e.offset, e.size, RawReadBuffer, DecodeBuffer);
+    if (n <= 0) return;
+    BmpToTexture(slot, 0, 0, e.loader == RestoreFile ? RawReadBuffer : DecodeBuffer, n);
+    e.x = e.y = 0;
+    e.width = g_copiedWidth;
+    e.height = g_copiedHeight;
+    AppendEntry(slot, e);
+}
+
+// Loads one list entry again the way it was loaded, so that it is recorded anew.
+static void ReplayEntry(int32_t slot, const RestoreEntry& e, int32_t listKind) {
+    switch (e.loader) {
+        case RestoreFileAt:
+            LoadBmpFileAt(slot, e.name, e.x, e.y);
+            break;
+        case RestoreFileMasked:
+            LoadBmpFileMasked(slot, e.name, e.maskName, e.x, e.y);
+            break;
+        case RestoreArchiveAt:
+            LoadBmpArchiveAt(slot, e.name, e.x, e.y, e.offset, e.size);
+            break;
+        case RestoreArchiveMasked:
+            LoadBmpArchiveMasked(slot, e.name, e.maskName, e.x, e.y, e.offset, e.size, e.maskOffset, e.maskSize);
+            break;
+        case RestoreFile:
+        case RestoreArchive:
+            ReplayWholeEntry(slot, e);
+            break;
+        default:
+            // No list loader recorded (entry 0 retagged by a whole-picture
+            // load, or a record filled elsewhere): an archive member of the
+            // list's kind, as every list entry once was.
+            if (listKind == 3)
+                LoadBmpArchiveMasked(slot, e.name, e.maskName, e.x, e.y, e.offset, e.size, e.maskOffset,
+                                     e.maskSize);
+            else
+                LoadBmpArchiveAt(slot, e.name, e.x, e.y, e.offset, e.size);
+            break;
+    }
+}
+
+// The list a whole picture smaller than its slot was loaded over still
+// shows beside it: its entries outside the picture are copied again first,
+// and the record is left as it was.
+static void ReplayBesideWholePicture(int32_t slot) {
+    TextureSlotRecord& t = TextureSlots[slot];
+    int32_t n = t.restoreCount < 0 ? 0 : (t.restoreCount > kRestoreLimit ? kRestoreLimit : t.restoreCount);
+    if (n == 0) return;
+    static TextureSlotRecord kept;  // loads never overlap
+    kept = t;
+    t.restoreCount = 0;
+    g_replaying = true;
+    for (int32_t k = 0; k < n; ++k) {
+        RestoreEntry e = EntryAt(kept, k);
+        if (k == 0) {
+            // The whole picture's member stands in entry 0's offset and size.
+            e.offset = kept.listOffset0;
+            e.size = kept.listSize0;
+        }
+        if (Covers(0, 0, kept.nameWidth, kept.nameHeight, e.x, e.y, e.width, e.height)) continue;
+        ReplayEntry(slot, e, e.maskName[0] ? 3 : 1);
+    }
+    g_replaying = false;
+    t = kept;
 }
 
 void ReplayTextureSlot(int32_t slot) {
@@ -386,6 +551,7 @@ void ReplayTextureSlot(int32_t slot) {
     TextureSlotRecord& t = TextureSlots[slot];
     if (t.kind == 0) {
         if (t.name[0] == '\0') return;
+        ReplayBesideWholePicture(slot);
         char name[256];
         CopyName(name, t.name);
         if (t.nameLoader == RestoreFile)
@@ -400,41 +566,8 @@ void ReplayTextureSlot(int32_t slot) {
     if (n > kRestoreLimit) n = kRestoreLimit;
     t.restoreCount = 0;
     int32_t listKind = t.kind;
-    for (int32_t k = 0; k < n; ++k) {
-        // Each load appends at restoreCount <= k, so the entry is copied first.
-        RestoreEntry e = EntryAt(t, k);
-        switch (e.loader) {
-            case RestoreFileAt:
-                LoadBmpFileAt(slot, e.name, e.x, e.y);
-                break;
-            case RestoreFileMasked:
-                LoadBmpFileMasked(slot, e.name, e.maskName, e.x, e.y);
-                break;
-            case RestoreArchiveAt:
-                LoadBmpArchiveAt(slot, e.name, e.x, e.y, e.offset, e.size);
-                break;
-            case RestoreArchiveMasked:
-                LoadBmpArchiveMasked(slot, e.name, e.maskName, e.x, e.y, e.offset, e.size, e.maskOffset,
-                                     e.maskSize);
-                break;
-            case RestoreFile:
-                // The whole picture the list started with; the next entry's
-                // load puts it back as entry 0.
-                LoadBmpFile(slot, e.name);
-                break;
-            case RestoreArchive:
-                LoadBmpArchive(slot, e.name, e.offset, e.size);
-                break;
-            default:
-                // No list loader recorded (entry 0 retagged by a whole-picture
-                // load, or a record filled elsewhere): an archive member of the
-                // list's kind, as every list entry once was.
-                if (listKind == 3)
-                    LoadBmpArchiveMasked(slot, e.name, e.maskName, e.x, e.y, e.offset, e.size, e.maskOffset,
-                                         e.maskSize);
-                else
-                    LoadBmpArchiveAt(slot, e.name, e.x, e.y, e.offset, e.size);
-                break;
-        }
-    }
+    g_replaying = true;
+    // Each load appends at restoreCount <= k, so the entry is copied first.
+    for (int32_t k = 0; k < n; ++k) ReplayEntry(slot, EntryAt(t, k), listKind);
+    g_replaying = false;
 }

@@ -38,6 +38,14 @@ struct TextureSlotRecord {
     uint32_t restoreMaskSize[kRestoreEntries];
     uint8_t restoreLoader[kRestoreEntries];  // the list's entries
     uint8_t nameLoader;                      // the kind-0 picture in name
+    // The area each entry's copy wrote, from its x, y (clipped to the slot;
+    // 0 x 0 when it wrote nothing), so that a list can drop the entries later
+    // ones cover wholly and still replay to the same texels.
+    int32_t restoreWidth[kRestoreEntries];
+    int32_t restoreHeight[kRestoreEntries];
+    int32_t nameWidth, nameHeight;  // the same for the kind-0 picture
+    // Entry 0's member while the kind-0 picture's offset and size stand in its place.
+    uint32_t listOffset0, listSize0;
 };
 
 struct CellRecord {

@@ -157,6 +157,7 @@ void SetScriptVar(int32_t n, int32_t value) {
 void ScriptBufferLoaded(int32_t size) {
     ScriptLength = size < 0 ? 0 : (size > kScriptBufferSize ? kScriptBufferSize : size);
     ScenarioState.pc = kScriptHeaderSize;
+    BuildLabelTable();
 }
 
 void SetScriptBytes(const void* bytes, size_t size) {
@@ -181,6 +182,7 @@ void ScenarioInit() {
     std::memset(GotoTarget, 0, sizeof(GotoTarget));
     std::memset(ScriptBuffer, 0, sizeof(ScriptBuffer));
     ScriptLength = 0;
+    ClearLabelTable();
     for (int i = 0; i < 8; ++i) ScenarioState.voiceOn[i] = static_cast<int32_t>(SettingsBlock.charaVoiceOn[i]);
     ScenarioState.tintKind = 1;
     ScenarioState.fadeType = 1;

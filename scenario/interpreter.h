@@ -149,6 +149,17 @@ void ScriptBufferLoaded(int32_t size);
 // Puts a whole script file (header included) into the buffer, as a load does.
 void SetScriptBytes(const void* bytes, size_t size);
 
+// The loaded script's labels, found once per load the way a goto's scan
+// from byte 32 finds them (conditional blocks skipped whole, so a label in a
+// body is never found): a goto looks its target up here instead of scanning
+// the script again.  ScriptBufferLoaded builds it; ClearLabelTable empties it
+// with the buffer.
+void BuildLabelTable();
+void ClearLabelTable();
+// Offset of the opcode byte of the first label from the script's start whose
+// ":" + name equals target, or -1 when there is none.
+int32_t FindLabel(const char* target);
+
 // Operand readers.  Offsets outside the buffer read as zero.
 int32_t GetOpcode(int32_t offset);  // 0 to 45, or -1
 uint8_t GetByte(int32_t offset);
@@ -158,8 +169,22 @@ int32_t GetLong(int32_t offset);
 // without a terminator; returns the number copied.
 int32_t GetBytes(int32_t source, void* destination, int32_t n);
 // A text field of the given width as a terminated copy: destination receives
-// at most destinationSize - 1 bytes and is zero-filled behind them.
+// at most destinationSize - 1 bytes and is zero-filled behind them.  A field
+// that fills its width has no NUL of its own, so only a destination of at
+// least width + 1 bytes holds every field whole.
 void GetTextField(int32_t source, int32_t width, char* destination, size_t destinationSize);
+
+// A text field read whole: its bytes and a terminator behind them.
+template <int32_t Width>
+struct FieldText {
+    char text[Width + 1];
+};
+template <int32_t Width>
+FieldText<Width> ReadTextField(int32_t source) {
+    FieldText<Width> f;
+    GetTextField(source, Width, f.text, sizeof f.text);
+    return f;
+}
 
 // Flags and variables; numbers outside 0 to 255 read as 0 and write nothing.
 int32_t ScriptFlag(int32_t n);

@@ -2,6 +2,7 @@
 // labels and gotos, the conditional block, loading another script, random
 // numbers, flags and variables, the ranking of five variables, the staff roll,
 // saves, and leaving the story for the slideshow, the logo or the extras.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -83,8 +84,32 @@ void WaitTime() {
     if (static_cast<int32_t>(now - S.waitStart) >= S.waitLength) S.waitActive = 0;
 }
 
-void ScrGoto() {
-    GetTextField(S.pc, 32, GotoTarget, sizeof(GotoTarget));
+// --- the label table ---------------------------------------------------------
+
+// A label takes 34 bytes from byte 32 on, so a full buffer holds at most this many.
+constexpr int32_t kMaxLabels = (kScriptBufferSize - kScriptHeaderSize) / 34 + 1;
+// Opcode offsets of the labels the scan finds, ordered by name and, among
+// equal names, by position, so the first of a name is the one a scan meets first.
+static int32_t g_labels[kMaxLabels];
+static int32_t g_labelCount = 0;
+
+// The two names compared as the C strings a 32-byte field holds.
+static int CompareLabelNames(const uint8_t* a, const uint8_t* b) {
+    for (int i = 0; i < 32; ++i) {
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+        if (a[i] == 0) return 0;
+    }
+    return 0;
+}
+
+// The name field of the label whose opcode byte is at offset: inside the
+// buffer and its zeroed guard, as offset lies before the script's end.
+static const uint8_t* LabelName(int32_t offset) { return ScriptBuffer + offset + 1; }
+
+void ClearLabelTable() { g_labelCount = 0; }
+
+void BuildLabelTable() {
+    g_labelCount = 0;
     int64_t pos = kScriptHeaderSize;
     while (pos < ScriptLength) {
         int32_t op = GetOpcode(static_cast<int32_t>(pos));
@@ -94,20 +119,42 @@ void ScrGoto() {
             // A block is skipped whole: labels inside bodies are never found.
             // Widened first: a length of 0xFFFFFFFF must not wrap to a step of 0.
             pos += 1 + static_cast<int64_t>(static_cast<uint32_t>(GetLong(static_cast<int32_t>(pos + 1))));
-        } else if (op == OpLabel) {
-            LabelText[0] = ':';
-            GetTextField(static_cast<int32_t>(pos + 1), 32, LabelText + 1, sizeof(LabelText) - 1);
-            if (std::strcmp(LabelText, GotoTarget) == 0) {
-                S.pc = static_cast<int32_t>(pos + 1);
-                S.opcode = OpLabel;
-                return;
-            }
-            pos += 1 + OperandBytes(op);
         } else {
+            if (op == OpLabel && g_labelCount < kMaxLabels) g_labels[g_labelCount++] = static_cast<int32_t>(pos);
             pos += 1 + OperandBytes(op);
         }
     }
+    std::sort(g_labels, g_labels + g_labelCount, [](int32_t a, int32_t b) {
+        int c = CompareLabelNames(LabelName(a), LabelName(b));
+        return c != 0 ? c < 0 : a < b;
+    });
+}
+
+int32_t FindLabel(const char* target) {
+    // A label matches when ":" + its name equals the target: a target without
+    // the colon, or longer than a name can be, matches none.
+    if (!target || target[0] != ':') return -1;
+    const char* name = target + 1;
+    size_t length = std::strlen(name);
+    if (length > 32) return -1;
+    uint8_t key[33] = {};
+    std::memcpy(key, name, length);
+    const int32_t* first = std::lower_bound(g_labels, g_labels + g_labelCount, 0, [&](int32_t label, int) {
+        return CompareLabelNames(LabelName(label), key) < 0;
+    });
+    if (first == g_labels + g_labelCount || CompareLabelNames(LabelName(*first), key) != 0) return -1;
+    return *first;
+}
+
+void ScrGoto() {
+    GetTextField(S.pc, 32, GotoTarget, sizeof(GotoTarget));
+    int32_t label = FindLabel(GotoTarget);
     // No such label: the goto does nothing.
+    if (label < 0) return;
+    LabelText[0] = ':';
+    GetTextField(label + 1, 32, LabelText + 1, sizeof(LabelText) - 1);
+    S.pc = label + 1;
+    S.opcode = OpLabel;
 }
 
 // --- the conditional block -----------------------------------------------------
@@ -144,6 +191,13 @@ static int EvaluateCondition(const char* text) {
         const char* op = text + 2 + DigitsByValue(n);
         const char* valueText;
         int kind = ReadOperator(op, &valueText);
+        if (text[1] != 'V' && kind == 0 && *op != '\0') {
+            // A flag test reads its operator without using it, so any
+            // operator will do ("$F7=1"): one character and an optional "=".
+            valueText = op + 1;
+            if (*valueText == '=') ++valueText;
+            kind = 5;
+        }
         if (kind == 0) return 0;
         int32_t v = ParseDecimal(valueText);
         if (text[1] == 'V') {
@@ -176,11 +230,14 @@ static void RunIfBlock(int depth, bool* left) {
     if (!broken && depth < kMaxIfDepth) {
         int64_t clause = field + 4;
         for (int k = 0; k < kMaxClauses && clause < end; ++k) {
-            GetTextField(static_cast<int32_t>(clause), 32, S.conditions[k], sizeof(S.conditions[k]));
+            // A condition that fills its 32 bytes has no NUL: it is tested
+            // from a copy one byte longer than the state's own field.
+            FieldText<32> condition = ReadTextField<32>(static_cast<int32_t>(clause));
+            std::memcpy(S.conditions[k], condition.text, sizeof(S.conditions[k]));
             uint32_t length = static_cast<uint32_t>(GetLong(static_cast<int32_t>(clause + 33)));
             int64_t bodyStart = clause + 37;
             int64_t bodyEnd = clause + 33 + length;
-            int result = EvaluateCondition(S.conditions[k]);
+            int result = EvaluateCondition(condition.text);
             if (result < 0) break;
             if (result == 1) {
                 // A broken length leaves the body empty rather than running
@@ -235,6 +292,7 @@ void ScrLoadScript() {
     }
     std::snprintf(S.scriptName, sizeof(S.scriptName), "SCRIPT/sc%s.bin", number);
     ScriptLength = 0;
+    ClearLabelTable();
     ScenarioCalls.loadScript(S.scriptName);
     S.pc = kScriptHeaderSize;
     S.opcode = OpLoadScript;
@@ -287,7 +345,7 @@ void ScrVarExpr() {
     if (!v) return;
     const char* op;
     int32_t n = ParseDecimal(v + 1, &op);
-    if (op == v + 1 || *op == '\0') return;  // no number, or no operator
+    if (op == v + 1) return;  // no number
     uint32_t current = static_cast<uint32_t>(ScriptVar(n));
     if (op[0] == '+') {
         const char* value = op[1] == '=' ? op + 2 : op + 1;
@@ -296,6 +354,8 @@ void ScrVarExpr() {
         const char* value = op[1] == '=' ? op + 2 : op + 1;
         SetScriptVar(n, static_cast<int32_t>(current - static_cast<uint32_t>(ParseDecimal(value))));
     } else {
+        // "=" and any other character, the end of the text too, assign the
+        // value that starts after it (the field's zero padding reads 0).
         SetScriptVar(n, ParseDecimal(op + 1));
     }
 }

@@ -262,10 +262,11 @@ void RefusedModeChange() {
     EXPECT_EQ(HeadlessMessageBoxes()[0].text, "D3DERR_INVALIDCALL");
 }
 
-TEST_F(DeviceRestoreTest, EverySlotComesBackTexelForTexel) {
+// Runs the plans' loads, then every mode change and device loss, and
+// compares each planned slot with what it held, texel for texel.
+void LoadAndRestore(const std::vector<SlotPlan>& plans) {
     Fixture f;
     ASSERT_NO_FATAL_FAILURE(f.Make());
-    std::vector<SlotPlan> plans = Plans();
     for (const SlotPlan& p : plans) {
         SCOPED_TRACE(p.what);
         for (const Step& load : p.loads) ASSERT_EQ(load(f, p.slot), 1);
@@ -285,8 +286,8 @@ TEST_F(DeviceRestoreTest, EverySlotComesBackTexelForTexel) {
     auto cells = std::make_unique<CellRecord[]>(kCellCount);
     std::memcpy(cells.get(), Cells, sizeof Cells);
     // The pictures really are there: not a slot left blank.
-    for (int s = 0; s < kGameSlots; ++s)
-        EXPECT_NE(texels[s], std::vector<uint32_t>(texels[s].size(), 0)) << "slot " << s;
+    for (const SlotPlan& p : plans)
+        EXPECT_NE(texels[p.slot], std::vector<uint32_t>(texels[p.slot].size(), 0)) << "slot " << p.slot;
 
     struct Event {
         const char* what;
@@ -326,6 +327,65 @@ TEST_F(DeviceRestoreTest, EverySlotComesBackTexelForTexel) {
         EXPECT_EQ(std::memcmp(cells.get(), Cells, sizeof Cells), 0);
     }
     EXPECT_EQ(Windowed, 1);
+}
+
+TEST_F(DeviceRestoreTest, EverySlotComesBackTexelForTexel) { LoadAndRestore(Plans()); }
+
+// A whole picture smaller than its slot leaves what lies beside it on
+// screen: when a picture is then placed on the slot, the entries beside the
+// whole picture stay in the list, before it, and only those it covers go.
+// One slot of each size.
+TEST_F(DeviceRestoreTest, WholePictureSmallerThanItsSlotKeepsWhatLiesBesideIt) {
+    std::vector<SlotPlan> plans = {
+        {"1024: a thumbnail beside the 800 x 600 title and a strip below it, the logo under it, the staff strip after",
+         0, 1, 4,
+         {ArchiveAt(&Fixture::thumbAt, 820, 0), ArchiveAt(&Fixture::stripAt, 0, 700), ArchiveAt(&Fixture::logo, 0, 0),
+          ArchiveWhole(&Fixture::title), ArchiveAt(&Fixture::obi, 0, 650)}},
+        {"512: a loose thumbnail beside a 300 x 300 whole picture, a small picture under it, a masked frame after",
+         5, 3, 3,
+         {FileAt("SAVE/save0.bmp", 400, 400), TinyAt(0, 0, 0), FileWhole("OPENING/cover.bmp"),
+          FileMasked("BG/frame.bmp", "BG/framea.bmp", 100, 100)}},
+        {"256: a small picture beside a 116 x 85 whole picture, another under it, one placed after", 6, 1, 3,
+         {TinyAt(0, 200, 200), TinyAt(1, 0, 0), FileWhole("SAVE/save1.bmp"), TinyAt(1, 120, 0)}},
+    };
+    LoadAndRestore(plans);
+    const TextureSlotRecord& t = TextureSlots[0];
+    EXPECT_EQ(t.restoreX[0], 820);          // the thumbnail, still first
+    EXPECT_EQ(t.restoreLoader[2], RestoreArchive);  // then the title
+}
+
+// The same with nothing placed after the whole picture: the slot keeps kind
+// 0, and what shows beside the picture (the staff-roll strip below a
+// background, for one) comes back with it.
+TEST_F(DeviceRestoreTest, WholePictureSmallerThanItsSlotAloneKeepsWhatLiesBesideIt) {
+    std::vector<SlotPlan> plans = {
+        {"1024: the staff strip below and a thumbnail beside the 800 x 600 title, the logo under it", 0, 0, 3,
+         {ArchiveAt(&Fixture::obi, 0, 700), ArchiveAt(&Fixture::thumbAt, 820, 0), ArchiveAt(&Fixture::logo, 0, 0),
+          ArchiveWhole(&Fixture::title)}},
+        {"512: a masked frame and a loose thumbnail beside a 300 x 300 whole picture", 5, 0, 2,
+         {FileMasked("BG/frame.bmp", "BG/framea.bmp", 350, 0), FileAt("SAVE/save0.bmp", 0, 400),
+          FileWhole("OPENING/cover.bmp")}},
+        {"256: a small picture beside a 116 x 85 whole picture", 6, 0, 1,
+         {TinyAt(0, 200, 200), FileWhole("SAVE/save1.bmp")}},
+    };
+    LoadAndRestore(plans);
+}
+
+// A list that fills up while its pictures cycle over three places (the two
+// characters and the face cut-in of slot 3) keeps the newest picture of
+// every place, so that a mode change brings all three back.
+TEST_F(DeviceRestoreTest, AFullListCyclingOverThreePlacesComesBackWhole) {
+    SlotPlan plan{"300 masked loads over three places", 3, 3, 0, {}};
+    for (int k = 0; k < 300; ++k) {
+        if (k % 3 == 0) plan.loads.push_back(ArchiveMasked(&Fixture::charA, &Fixture::charAMask, 0, 0));
+        if (k % 3 == 1) plan.loads.push_back(ArchiveMasked(&Fixture::charB, &Fixture::charBMask, 400, 0));
+        if (k % 3 == 2) plan.loads.push_back(FileMasked("FACE/face.bmp", "FACE/facea.bmp", 800, 0));
+    }
+    // 99 entries after the 99th load; the 100th, the 197th and the 294th find
+    // the list full and keep the newest of the two other places, so three
+    // entries, then six more loads.
+    plan.countAfter = 9;
+    LoadAndRestore({plan});
 }
 
 }  // namespace

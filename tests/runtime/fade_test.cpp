@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "runtime/draw_thread.h"
 #include "runtime/sprite.h"
+#include "runtime/text_layer.h"
 #include "tests/support/video_setup.h"
 
 namespace {
@@ -202,6 +203,37 @@ TEST_F(FadeTest, StrongEdgeShowsAsAGradient) {
         double a = 63 + (94 - 63) * (y + 0.0) / 599.5;
         EXPECT_NEAR(static_cast<double>(BackPixel(400, y) & 0xFF), shade(a), 1.01) << y;
     }
+}
+
+// An alpha fade of a text layer starts only on a layer that is in use: one
+// asked of a reset layer must not wait there and, when the layer next shows a
+// line (a popup balloon), fade that line away.
+TEST_F(FadeTest, TextLayerAlphaFadeStartsOnlyOnAnActiveLayer) {
+    struct Case {
+        const char* what;
+        void (*start)(int32_t, int32_t);
+    } cases[] = {{"fade in", StartAlphaFadeIn}, {"fade out", StartAlphaFadeOut}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetAllTextLayers();
+        for (int32_t index = kSpriteCount; index < kSpriteCount + kTextLayerCount; ++index) c.start(10, index);
+        for (const TextLayer& l : TextLayers) EXPECT_EQ(l.alphaFadeActive, 0);
+        // The layer is filled later, fully opaque, and stays so frame after frame.
+        TextLayer& l = TextLayers[3];
+        SetTextLayer(3, 650, 24, 100, 100, 255, 255, 255, 255, "A");
+        for (int frame = 0; frame < 12; ++frame) AdvanceTextLayerFade(l);
+        EXPECT_EQ(l.alpha, 255);
+        for (int16_t a : l.cornerAlpha) EXPECT_EQ(a, 255);
+    }
+    // On a layer in use the fade runs and ends at its target.
+    ResetAllTextLayers();
+    SetTextLayer(3, 650, 24, 100, 100, 255, 255, 255, 255, "A");
+    StartAlphaFadeOut(10, kSpriteCount + 3);
+    EXPECT_EQ(TextLayers[3].alphaFadeActive, 1);
+    for (int frame = 0; frame < 10; ++frame) AdvanceTextLayerFade(TextLayers[3]);
+    EXPECT_EQ(TextLayers[3].alphaFadeActive, 0);
+    for (int16_t a : TextLayers[3].cornerAlpha) EXPECT_EQ(a, 0);
+    ResetAllTextLayers();
 }
 
 }  // namespace

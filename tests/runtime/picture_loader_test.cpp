@@ -333,22 +333,27 @@ TEST_F(PictureLoaderTest, FailedReadsChangeNothing) {
     }
 }
 
+void LoseTexture(int slot);
+
+// 99 pictures that all still show, each on a texel of its own: nothing can
+// be dropped, and the list starts over with its newest entry.
 TEST_F(PictureLoaderTest, AFullListStartsOverWithItsNewestEntry) {
+    PrepareSlot(kSlot, 16, 8, kFill);
     TextureSlotRecord& t = TextureSlots[kSlot];
     Put("p.bmp", PatternBmp24(1, 1, 1));
     Put("q.bmp", PatternBmp24(1, 1, 2));
     auto rows = MakeArchive("a.vrk", {"a.bmp", "m.bmp"}, {PatternBmp24(1, 1, 3), MakeGreyMask(1, 1, Bytes{9}.data())});
-    for (int k = 0; k < 98; ++k) ASSERT_EQ(LoadBmpFileAt(kSlot, k % 2 ? "q.bmp" : "p.bmp", k % 8, 0), 1);
+    for (int k = 0; k < 98; ++k) ASSERT_EQ(LoadBmpFileAt(kSlot, k % 2 ? "q.bmp" : "p.bmp", k % 16, k / 16), 1);
     // The 99th load, entry 98, writes every field.
-    ASSERT_EQ(LoadBmpArchiveMasked(kSlot, "a.vrk", "a.vrk", 6, 3, rows[0].offset, rows[0].size, rows[1].offset,
+    ASSERT_EQ(LoadBmpArchiveMasked(kSlot, "a.vrk", "a.vrk", 6, 7, rows[0].offset, rows[0].size, rows[1].offset,
                                    rows[1].size),
               1);
     EXPECT_EQ(t.restoreCount, 99);
-    ASSERT_EQ(LoadBmpFileAt(kSlot, "q.bmp", 7, 1), 1);
+    ASSERT_EQ(LoadBmpFileAt(kSlot, "q.bmp", 7, 7), 1);
     EXPECT_EQ(t.restoreCount, 2);
     EXPECT_EQ(t.restoreLoader[0], RestoreArchiveMasked);
     EXPECT_EQ(t.restoreX[0], 6);
-    EXPECT_EQ(t.restoreY[0], 3);
+    EXPECT_EQ(t.restoreY[0], 7);
     EXPECT_STREQ(t.restoreName[0], "a.vrk");
     EXPECT_STREQ(t.restoreMaskName[0], "a.vrk");
     EXPECT_EQ(t.restoreOffset[0], rows[0].offset);
@@ -357,8 +362,46 @@ TEST_F(PictureLoaderTest, AFullListStartsOverWithItsNewestEntry) {
     EXPECT_EQ(t.restoreMaskSize[0], rows[1].size);
     EXPECT_EQ(t.restoreLoader[1], RestoreFileAt);
     EXPECT_EQ(t.restoreX[1], 7);
-    EXPECT_EQ(t.restoreY[1], 1);
+    EXPECT_EQ(t.restoreY[1], 7);
     EXPECT_STREQ(t.restoreName[1], "q.bmp");
+}
+
+// A full list drops the entries that later pictures write over wholly, and
+// only those; the rest keep their order, and the replay gives the same texels.
+TEST_F(PictureLoaderTest, AFullListDropsOnlyWhatLaterPicturesCover) {
+    PrepareSlot(kSlot, 16, 8, 0);  // as blank as the texture a loss gives back
+    TextureSlotRecord& t = TextureSlots[kSlot];
+    Put("big.bmp", PatternBmp24(4, 2, 1));
+    Put("dot.bmp", PatternBmp24(1, 1, 2));
+    Put("bar.bmp", PatternBmp24(3, 1, 3));
+    // Entry 0: a 4 x 2 picture at (0, 0); then 1 x 1 dots over its left half
+    // and on (8, 0) by turns, and a 3 x 1 bar at (1, 1) half over the big
+    // picture's lower row.
+    ASSERT_EQ(LoadBmpFileAt(kSlot, "big.bmp", 0, 0), 1);
+    ASSERT_EQ(LoadBmpFileAt(kSlot, "bar.bmp", 1, 1), 1);
+    for (int k = 2; k < 99; ++k) ASSERT_EQ(LoadBmpFileAt(kSlot, "dot.bmp", k % 2 ? 8 : k % 4, 0), 1);
+    ASSERT_EQ(t.restoreCount, 99);
+    std::vector<uint32_t> before = SlotTexels(kSlot);
+    // The 100th: a dot on (1, 0).  Kept: big.bmp and the bar, which still
+    // show somewhere, the last dot on each of (0, 0), (8, 0) and (2, 0)
+    // (entries 96, 97 and 98), then the new dot; every other dot is covered.
+    ASSERT_EQ(LoadBmpFileAt(kSlot, "dot.bmp", 1, 0), 1);
+    ASSERT_EQ(t.restoreCount, 6);
+    const int32_t xs[6] = {0, 1, 0, 8, 2, 1}, ys[6] = {0, 1, 0, 0, 0, 0};
+    const char* names[6] = {"big.bmp", "bar.bmp", "dot.bmp", "dot.bmp", "dot.bmp", "dot.bmp"};
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(t.restoreX[k], xs[k]);
+        EXPECT_EQ(t.restoreY[k], ys[k]);
+        EXPECT_STREQ(t.restoreName[k], names[k]);
+    }
+    std::vector<uint32_t> texels = SlotTexels(kSlot);
+    EXPECT_NE(texels, before);
+    auto record = std::make_unique<TextureSlotRecord>(t);
+    LoseTexture(kSlot);
+    ReplayTextureSlot(kSlot);
+    EXPECT_EQ(SlotTexels(kSlot), texels);
+    EXPECT_EQ(std::memcmp(record.get(), &TextureSlots[kSlot], sizeof(TextureSlotRecord)), 0);
 }
 
 // Device loss: the texture goes, the record stays, a new blank texture comes.

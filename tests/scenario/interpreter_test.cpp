@@ -291,6 +291,20 @@ TEST_F(InterpreterTest, ReadersAreLittleEndianAndBounded) {
     EXPECT_EQ(std::strlen(text), 3u);
 }
 
+TEST_F(InterpreterTest, FieldsThatFillTheirWidthAreReadWhole) {
+    std::vector<uint8_t> file(kScriptHeaderSize, 0);
+    for (int width : {8, 24, 32, 64})
+        for (int i = 0; i < width; ++i) file.push_back(static_cast<uint8_t>('a' + i % 26));
+    SetScriptBytes(file.data(), file.size());
+    EXPECT_EQ(std::string(ReadTextField<8>(32).text), "abcdefgh");
+    EXPECT_EQ(std::strlen(ReadTextField<24>(32 + 8).text), 24u);
+    EXPECT_EQ(std::strlen(ReadTextField<32>(32 + 8 + 24).text), 32u);
+    EXPECT_EQ(ReadTextField<32>(32 + 8 + 24).text[31], 'a' + 31 % 26);
+    EXPECT_EQ(std::strlen(ReadTextField<64>(32 + 8 + 24 + 32).text), 64u);
+    // A field cut off by the buffer's end reads the zeros behind it.
+    EXPECT_EQ(std::strlen(ReadTextField<32>(static_cast<int32_t>(sizeof(ScriptBuffer)) - 3).text), 0u);
+}
+
 TEST(RandomGenerator, FollowsTheCRuntimeFormula) {
     CrtSrand(12345);
     uint32_t state = 12345;

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -146,6 +151,49 @@ TEST_F(FlowTest, ConditionTable) {
         EXPECT_EQ(ScenarioState.ifClause, -1);
         ScriptMain();
         EXPECT_EQ(ScriptFlag(201), 1);  // execution goes on after the block
+    }
+}
+
+// The same condition table, for the forms that fill their 32 bytes (no NUL of
+// their own) and for flag tests, whose operator is skipped whatever it is.
+TEST_F(FlowTest, WholeWidthConditionsAndFlagOperators) {
+    auto var = [](int n, int v) { return [=] { ScenarioState.vars[n] = v; }; };
+    auto flag = [](int n, int on) { return [=] { SetScriptFlag(n, on); }; };
+    auto choice = [](int n) { return [=] { ScenarioState.choiceResult = n; }; };
+    const std::string choice32 = "_" + std::string(27, 'A') + "=1=2";          // N = 2 in the last byte
+    const std::string var32 = "$V5==" + std::string(26, '0') + "3";            // v = 3 in the last byte
+    const std::string flag32 = "$F7=" + std::string(27, ' ') + "1";             // v = 1 in the last byte
+    ASSERT_EQ(choice32.size(), 32u);
+    ASSERT_EQ(var32.size(), 32u);
+    ASSERT_EQ(flag32.size(), 32u);
+    const ConditionCase cases[] = {
+        {choice32.c_str(), choice(2), true},
+        {choice32.c_str(), choice(0), false},
+        {var32.c_str(), var(5, 3), true},
+        {var32.c_str(), var(5, 0), false},
+        {flag32.c_str(), flag(7, 1), true},
+        {flag32.c_str(), flag(7, 0), false},
+        {"$F7=1", flag(7, 1), true},
+        {"$F7=1", flag(7, 0), false},
+        {"$F7=0", flag(7, 0), true},
+        {"$F7=0", flag(7, 1), false},
+        {"$F7!=0", flag(7, 0), true},  // still "flag clear and v is 0"
+        {"$F12:1", flag(12, 1), true},
+        {"$F200=1", flag(200, 1), true},
+        {"$F7=1", flag(70, 1), false},  // one digit: flag 7, not 70
+        {"$V5=3", var(5, 3), false},    // a variable test still needs its operator
+    };
+    for (const ConditionCase& c : cases) {
+        SCOPED_TRACE(c.condition);
+        ScenarioInit();
+        c.setup();
+        LoadCode(Cat({IfBlock({{c.condition, kSetMarker}}), ShortOp(OpFlagSet, 201)}));
+        ScriptMain();
+        EXPECT_EQ(ScriptFlag(200), c.expected ? 1 : 0);
+        EXPECT_EQ(std::memcmp(ScenarioState.conditions[0], c.condition, std::min<size_t>(32, std::strlen(c.condition))),
+                  0);
+        ScriptMain();
+        EXPECT_EQ(ScriptFlag(201), 1);
     }
 }
 
@@ -356,6 +404,164 @@ TEST_F(FlowTest, NestingPastTheBoundIsSkipped) {
     EXPECT_EQ(ScriptFlag(150), 1);
 }
 
+// --- the label table ---------------------------------------------------------------
+
+// The scan a goto runs from byte 32 over the loaded script, written out
+// here as the rule the table must follow: a 0 or invalid byte is one byte, a
+// conditional block is skipped by its total, a label is compared as ":" + its
+// 32-byte name, every other opcode skipped by its operand count.
+int32_t ScanForLabel(const std::string& target) {
+    int64_t pos = kScriptHeaderSize;
+    while (pos < ScriptLength) {
+        int32_t op = GetOpcode(static_cast<int32_t>(pos));
+        if (op <= 0) {
+            pos += 1;
+        } else if (op == OpIf) {
+            pos += 1 + static_cast<int64_t>(static_cast<uint32_t>(GetLong(static_cast<int32_t>(pos + 1))));
+        } else {
+            if (op == OpLabel) {
+                char name[33] = {};
+                for (int i = 0; i < 32; ++i) name[i] = static_cast<char>(GetByte(static_cast<int32_t>(pos + 1 + i)));
+                if (":" + std::string(name) == target) return static_cast<int32_t>(pos);
+            }
+            pos += 1 + static_cast<int64_t>(OpcodeTable[op].operandBytes);
+        }
+    }
+    return -1;
+}
+
+// Every target a goto in the loaded script could name: the name behind every
+// byte 5 (aligned or not, inside bodies or not), and names no label has.
+std::vector<std::string> CandidateTargets() {
+    std::vector<std::string> out = {":", ":missing", "top", "", ":" + std::string(31, 'n'), ":" + std::string(32, 'n')};
+    for (int32_t p = kScriptHeaderSize; p < ScriptLength; ++p) {
+        if (GetByte(p) != OpLabel) continue;
+        char name[33] = {};
+        for (int i = 0; i < 32; ++i) name[i] = static_cast<char>(GetByte(p + 1 + i));
+        out.push_back(":" + std::string(name));
+        if (name[0]) out.push_back(":" + std::string(name).substr(1));
+    }
+    return out;
+}
+
+// Table against scan on the loaded script; returns how many targets were found.
+int CompareTableWithScan(const std::string& what) {
+    int found = 0;
+    for (const std::string& target : CandidateTargets()) {
+        int32_t scan = ScanForLabel(target);
+        EXPECT_EQ(FindLabel(target.c_str()), scan) << what << ": target \"" << target << "\"";
+        found += scan >= 0;
+    }
+    return found;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A random script: labels from a small set of names (one filling all 32
+// bytes, one with a two-byte character), gotos, flag opcodes, conditional
+// blocks with labels in their bodies and sometimes a broken total, and raw
+// bytes that put the scan out of step with the instructions.
+Bytes RandomScript(std::mt19937& rng, int depth = 0) {
+    const std::string names[] = {"a", "b", "top", "", std::string(31, 'n'), std::string(32, 'n'),
+                                 "\x82\xA0z", "a\x05", "b "};
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+    Bytes out;
+    int items = 1 + pick(depth ? 6 : 40);
+    for (int i = 0; i < items; ++i) {
+        switch (pick(7)) {
+            case 0:
+            case 1: out = Cat({out, TextOp(OpLabel, names[pick(9)], 32, 1)}); break;
+            case 2: out = Cat({out, TextOp(OpGoto, ":" + names[pick(9)], 32, 1)}); break;
+            case 3: out = Cat({out, ShortOp(OpFlagSet, static_cast<int16_t>(pick(256)))}); break;
+            case 4: {
+                std::vector<Clause> clauses;
+                for (int k = 1 + pick(3); k > 0; --k)
+                    clauses.push_back({pick(2) ? "Else" : "$V1==2", depth < 3 ? RandomScript(rng, depth + 1) : Bytes{}});
+                int64_t adjust = pick(5) == 0 ? static_cast<int64_t>(rng()) - 0x80000000LL : 0;
+                out = Cat({out, IfBlock(clauses, pick(6) == 0 ? pick(80) - 40 : adjust)});
+                break;
+            }
+            case 5: {
+                for (int k = pick(4); k >= 0; --k) {
+                    static const uint8_t raw[] = {0, 5, 7, 6, 46, 0x80, 0xFF, 11, 12, 'a'};
+                    out.push_back(raw[pick(10)]);
+                }
+                break;
+            }
+            default: out = Cat({out, TextOp(pick(2) ? OpVarExpr : OpName, "V1=2", 24)}); break;
+        }
+    }
+    return out;
+}
+
+TEST_F(FlowTest, LabelTableEqualsTheScanOnEveryScript) {
+    int scripts = 0, found = 0;
+    for (const char* dir : {"/tests/tools/scripts", "/demo/scripts"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(QV_SOURCE_DIR) + dir)) {
+            if (entry.path().extension() != ".txt") continue;
+            std::string source = ReadWholeFile(entry.path().string());
+            Bytes file;
+            std::string error;
+            ASSERT_TRUE(AssembleScript(source, entry.path().filename().string(), &file, &error))
+                << entry.path() << ": " << error;
+            ScenarioInit();
+            SetScriptBytes(file.data(), file.size());
+            found += CompareTableWithScan(entry.path().string());
+            ++scripts;
+        }
+    }
+    EXPECT_GE(scripts, 4);
+    EXPECT_GE(found, 1);  // the corpus has a label a goto finds
+    std::mt19937 rng(20261219);
+    for (int k = 0; k < 400; ++k) {
+        ScenarioInit();
+        LoadCode(RandomScript(rng));
+        found += CompareTableWithScan("generated script " + std::to_string(k));
+        if (HasFailure()) break;
+    }
+    EXPECT_GE(found, 400);  // the generated scripts do find labels
+}
+
+TEST_F(FlowTest, GotoUsesTheTableOfTheScriptNowLoaded) {
+    LoadCode(Cat({TextOp(OpLabel, "here", 32, 1), TextOp(OpGoto, ":here", 32, 1)}));
+    EXPECT_EQ(FindLabel(":here"), kScriptHeaderSize);
+    // A target of 32 bytes names a label of 31.
+    LoadCode(Cat({ShortOp(OpFlagSet, 1), TextOp(OpLabel, std::string(31, 'q'), 32, 1),
+                  TextOp(OpGoto, ":" + std::string(31, 'q'), 32, 1)}));
+    RunFrames(3);
+    EXPECT_EQ(ScenarioState.pc, kScriptHeaderSize + 3 + 34);
+    EXPECT_EQ(ScenarioState.opcode, OpLabel);
+    EXPECT_STREQ(LabelText, (":" + std::string(31, 'q')).c_str());
+    // A load that reads nothing leaves no labels of the script before it.
+    LoadCode(Cat({TextOp(OpLabel, "here", 32, 1), TextOp(OpLoadScript, "5", 32)}));
+    RunFrames(2);
+    ASSERT_EQ(Recorded.loads.size(), 1u);
+    EXPECT_EQ(FindLabel(":here"), -1);
+    ScenarioInit();
+    EXPECT_EQ(FindLabel(":here"), -1);
+}
+
+// A body of gotos to a label the script does not have, in a script of a
+// megabyte of labels, runs in one frame and goes on after them.
+TEST_F(FlowTest, GotosToAMissingLabelInAFullScriptRunInOneFrame) {
+    Bytes gotos;
+    for (int k = 0; k < 1500; ++k) gotos = Cat({gotos, TextOp(OpGoto, ":absent", 32, 1)});
+    Bytes body = Cat({gotos, kSetMarker});
+    Bytes code = IfBlock({{"Else", body}});
+    Bytes label = TextOp(OpLabel, "present", 32, 1);
+    code.reserve(kScriptBufferSize);
+    while (code.size() + kScriptHeaderSize + label.size() <= static_cast<size_t>(kScriptBufferSize))
+        code.insert(code.end(), label.begin(), label.end());
+    LoadCode(code);
+    EXPECT_EQ(FindLabel(":present"), static_cast<int32_t>(kScriptHeaderSize + 1 + 4 + 37 + body.size()));
+    ScriptMain();
+    EXPECT_EQ(ScriptFlag(200), 1);
+    EXPECT_EQ(ScenarioState.opcode, OpIf);
+}
+
 // --- flags, variables, random ---------------------------------------------------
 
 TEST_F(FlowTest, VariableAndFlagTexts) {
@@ -374,7 +580,8 @@ TEST_F(FlowTest, VariableAndFlagTexts) {
         {OpVarExpr, "xxV3=7", 7, 0, 1},
         {OpVarExpr, "V3:7", 7, 0, 1},  // any other operator assigns
         {OpVarExpr, "V300=1", 10, 0, 1},
-        {OpVarExpr, "V3", 10, 0, 1},
+        {OpVarExpr, "V3", 0, 0, 1},  // no operator: assigns what follows, the padding's 0
+        {OpVarExpr, "xxxxxxxxxxxxxxxxxxxxxxV3", 0, 0, 1},  // the same at the field's very end
         {OpVarExpr, "V=5", 10, 0, 1},
         {OpVarExpr, "no variable", 10, 0, 1},
         {OpFlagExpr, "F12=1", 10, 0, 1},
