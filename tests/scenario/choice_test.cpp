@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -330,9 +331,14 @@ TEST_F(ChoiceTest, OutOfRangeOperandsStayInsideTheirTables) {
     EXPECT_EQ(TextLayers[10].y, 53 + 240 + 2);
     EXPECT_EQ(std::strlen(Backlog[0].lines[1]), 62u);
     for (int sprite = 287; sprite < 337; ++sprite) EXPECT_EQ(Sprites[sprite].active, 0) << sprite;
+    // Nothing from the history onward changes with the pick of an id past it.
+    constexpr size_t kFrom = offsetof(ScenarioStateRecord, choiceHistory);
+    std::vector<uint8_t> tail(sizeof(ScenarioStateRecord) - kFrom);
+    std::memcpy(tail.data(), reinterpret_cast<const uint8_t*>(&ScenarioState) + kFrom, tail.size());
     PickByKey(5);
     EXPECT_EQ(ScenarioState.choiceResult, 5);
     EXPECT_EQ(std::memcmp(history, ScenarioState.choiceHistory, sizeof history), 0);
+    EXPECT_EQ(std::memcmp(tail.data(), reinterpret_cast<const uint8_t*>(&ScenarioState) + kFrom, tail.size()), 0);
 
     // A negative count is no choice at all.
     ScenarioInit();

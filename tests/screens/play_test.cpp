@@ -535,6 +535,39 @@ TEST_F(PlayTest, TheFirstFrameHidesTheWindowUntilTheFirstMessage) {
     for (int s : {13, 14, 16, 18, 19, 22, 26}) EXPECT_EQ(Sprites[s].visible, 1) << s;
 }
 
+TEST_F(PlayTest, AReturnToPlayFadesInAndKeepsAHiddenWindowHidden) {
+    RebuildOnResume = 1;
+    WindowHidden = 1;
+    PlaySubState = SubResume;
+    ScriptHalted = 1;
+    Frame();
+    EXPECT_EQ(FadeState.busy, 1);
+    EXPECT_EQ(FadeState.drawSlot, 1058);
+    EXPECT_EQ(FadeState.frames, 500 / GetFrameTimeMs(60));
+    EXPECT_EQ(PlaySubState, SubRun);
+    EXPECT_EQ(RebuildOnResume, 0);
+    for (int s : {12, 13, 26}) EXPECT_EQ(Sprites[s].visible, 0) << s;
+    EXPECT_EQ(WindowHidden, 1);
+    ScriptHalted = 0;
+}
+
+TEST_F(PlayTest, ThePointerShowsTheItemCursorWhileSomethingHasTheFocus) {
+    ScriptHalted = 1;
+    Sprites[kCursorSprite].cell = kCursorCell;
+    Frame({.x = 700, .y = 510});
+    EXPECT_EQ(Sprites[kCursorSprite].cell, 185);
+    Sprites[kCursorSprite].cell = kCursorCell;
+    Frame({.x = 300, .y = 200});
+    EXPECT_EQ(Sprites[kCursorSprite].cell, kCursorCell);
+    // Not while a load waits for its fade.
+    WindowSelection = 6;
+    PlaySubState = SubLoad;
+    FadeState.busy = 1;
+    Frame();
+    EXPECT_EQ(Sprites[kCursorSprite].cell, kCursorCell);
+    ScriptHalted = 0;
+}
+
 TEST_F(PlayTest, TheStaffRollMovesItsStripsAndTurnsItsLegs) {
     ScriptHalted = 1;
     ScrStaffRollStart();
