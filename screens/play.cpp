@@ -1,8 +1,543 @@
+// The game while a story is read: starting a new game or a replay, the play
+// sub-states, one interpreter frame per frame, Ctrl for skipping, the staff
+// roll's strips, and the message window's six buttons and keys.
 #include "screens/play.h"
 
-#include "scenario/game_state.h"
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
-// The screen draws nothing yet: its set-up only moves on to its per-frame
-// state, so the game flow runs as it will once the screen is there.
-void PlayInit() { GameState = StatePlay; }
-void PlayMain() {}
+#include "data/index_tables.h"
+#include "platform/file_io.h"
+#include "platform/platform.h"
+#include "runtime/capture.h"
+#include "runtime/draw_thread.h"
+#include "runtime/fade.h"
+#include "runtime/input.h"
+#include "runtime/picture_loader.h"
+#include "runtime/sound.h"
+#include "runtime/sprite.h"
+#include "runtime/text_layer.h"
+#include "scenario/choice.h"
+#include "scenario/game_main.h"
+#include "scenario/game_state.h"
+#include "scenario/interpreter.h"
+#include "scenario/message.h"
+#include "scenario/opcodes.h"
+#include "scenario/popup_help.h"
+#include "screens/menus_pending.h"
+#include "screens/name_entry.h"
+#include "screens/persistence_pending.h"
+#include "screens/save_data.h"
+#include "screens/sys_data.h"
+
+int32_t PlaySubState = 0;
+int32_t WindowSelection = 0;
+int32_t WindowSelectionPrev = 0;
+int32_t PlayKeyboardMode = 0;
+int32_t PlayMouseX = 0, PlayMouseY = 0;
+int32_t WindowHidden = 0;
+int32_t RebuildOnResume = 0;
+int32_t QuickLoadPending = 0;
+int32_t ReplayMode = 0;
+char ReplayScript[64];
+
+static ScenarioStateRecord& S = ScenarioState;
+
+namespace {
+
+constexpr uint32_t kFlags = 0x13;  // scale, rotate, tint
+constexpr int32_t kIndicatorSprite = 337;
+constexpr int32_t kMenuPanelSprite = 287;
+constexpr int32_t kQuickSaveRecordBytes = 4252;
+
+struct ButtonRow {
+    int32_t selection, sprite, normal, lit, modeOn, popupId;
+};
+constexpr ButtonRow kButtons[] = {
+    {ButtonBacklog, 19, 272, 52, -1, 0},    {ButtonAuto, 25, 273, 53, 55, 1},
+    {ButtonSkip, 26, 274, 54, 56, 2},       {ButtonSystemMenu, 22, 275, 57, -1, 3},
+    {ButtonQuickSave, 23, 276, 58, -1, 5},  {ButtonQuickLoad, 24, 277, 59, -1, 4},
+};
+
+const ButtonRow* FindButton(int32_t selection) {
+    for (const ButtonRow& b : kButtons)
+        if (b.selection == selection) return &b;
+    return nullptr;
+}
+
+int32_t HalfSecondFrames() { return static_cast<int16_t>(500 / GetFrameTimeMs(DrawFps)); }
+
+void Place(int32_t sprite, double x, double y, int32_t cell, bool shown) {
+    SetSprite(sprite, kFlags, 0, 0, x, y, cell);
+    Sprites[sprite].visible = shown ? 1 : 0;
+}
+
+void SetVisible(int32_t first, int32_t last, uint8_t visible) {
+    for (int32_t s = first; s <= last; ++s) Sprites[s].visible = visible;
+}
+
+void SetLayersVisible(int32_t first, int32_t last, uint8_t visible) {
+    for (int32_t l = first; l <= last; ++l) TextLayers[l].visible = visible;
+}
+
+bool Pressed(std::initializer_list<uint8_t> keys) {
+    for (uint8_t k : keys)
+        if (KeyboardState.pressed[k]) return true;
+    return false;
+}
+
+bool Held(std::initializer_list<uint8_t> keys) {
+    for (uint8_t k : keys)
+        if (KeyboardState.down[k]) return true;
+    return false;
+}
+
+bool ChoiceWaiting() { return S.waitActive != 0 && S.waitKind == 2; }
+
+int32_t WaitingChoices() {
+    return S.choiceCount < 0 ? 0 : (S.choiceCount > kMaxChoices ? kMaxChoices : S.choiceCount);
+}
+
+// The focus under a point: a button of the column, else a waiting choice.
+int32_t SelectionAt(int32_t x, int32_t y) {
+    if (x > 642 && x < 769) {
+        static constexpr RangePair kRows[] = {{424, 461}, {462, 499}, {500, 537}, {538, 575}};
+        int32_t row = GetRangeIndex(0, 4, y, kRows);
+        if (row == 0) {
+            if (x < 683) return ButtonBacklog;
+            if (x > 684 && x < 725) return ButtonAuto;
+            if (x > 725) return ButtonSkip;
+            return -1;
+        }
+        if (row >= 1) return ButtonSystemMenu + row - 1;
+        return -1;
+    }
+    if (!ChoiceWaiting()) return -1;
+    int32_t n = WaitingChoices();
+    int32_t hit = -1;
+    if (x > Sprites[27].x && x < Sprites[32].x + 24) {
+        for (int32_t i = 0; i < n && hit < 0; ++i) {
+            int32_t top = ChoiceHitTop(n, i);
+            if (y > top && y < top + kChoiceHitHeight) hit = i + 1;
+        }
+    }
+    S.choiceHover = hit;
+    return hit;
+}
+
+void ShowButtonCells() {
+    for (const ButtonRow& b : kButtons) Sprites[b.sprite].cell = static_cast<int16_t>(b.normal);
+    if (S.messageMode == MsgAuto) Sprites[25].cell = 55;
+    if (S.messageMode == MsgSkip) Sprites[26].cell = 56;
+}
+
+void HighlightSelection() {
+    const ButtonRow* b = FindButton(WindowSelection);
+    if (!b) return;
+    bool modeOn = (b->selection == ButtonAuto && S.messageMode == MsgAuto) ||
+                  (b->selection == ButtonSkip && S.messageMode == MsgSkip);
+    if (!modeOn) Sprites[b->sprite].cell = static_cast<int16_t>(b->lit);
+    if (PlayKeyboardMode) {
+        PopupAnchorX = Sprites[b->sprite].x;
+        PopupAnchorY = Sprites[b->sprite].y;
+    }
+}
+
+void StepSelection(bool next) {
+    int32_t v = WindowSelection + (next ? 1 : -1);
+    if (ChoiceWaiting()) {
+        int32_t n = WaitingChoices();
+        if (next) {
+            if (v < 1) v = 1;
+            else if (v > n && v < 6) v = 6;
+            else if (v > 11) v = 1;
+        } else {
+            if (v > n && v < 6) v = n;
+            else if (v < 1) v = 11;
+        }
+    } else if (next) {
+        if (v > 11 || v < 6) v = 6;
+    } else if (v < 6) {
+        v = 11;
+    }
+    WindowSelection = v;
+    PlayKeyboardMode = 1;
+}
+
+void HideWindow() {
+    PopupHelpState.request = 0;
+    PopupHelpState.index = -1;
+    WindowHidden = 1;
+    SetVisible(12, 26, 0);
+    SetLayersVisible(0, 11, 0);
+    Sprites[kIndicatorSprite].visible = 0;
+    SetVisible(27, 286, 0);
+}
+
+void ShowHiddenWindow() {
+    WindowHidden = 0;
+    SetVisible(13, 26, 1);
+    if (S.nameHidden != 1) Sprites[12].visible = 1;
+    SetLayersVisible(0, 11, 1);
+    if (S.messageComplete == 1) Sprites[kIndicatorSprite].visible = 1;
+    if (S.waitKind == 2) SetChoiceBoxesVisible(WaitingChoices(), S.choiceTiles, true);
+}
+
+void OpenBacklog() {
+    PlaySubState = SubBacklogInit;
+    for (int32_t l = 0; l <= 11; ++l) SetTextLayer(l, 650 + l, 24, 0, 300, 255, 255, 255, 255, "");
+    Sprites[kIndicatorSprite].visible = 0;
+}
+
+void OpenSystemMenu() {
+    int32_t frames = HalfSecondFrames();
+    for (int32_t s = 12; s <= 26; ++s) StartAlphaFadeOut(frames, s);
+    for (int32_t l = 0; l <= 11; ++l) StartAlphaFadeOut(frames, 1042 + l);
+    for (int32_t s = 27; s <= 156; ++s) StartAlphaFadeOut(frames, s);
+    StartAlphaFadeOut(frames, kIndicatorSprite);
+    // The picture a manual save from this visit keeps.
+    GetScreenShot("test.bmp", 0, 0, 116, 85);
+    PlaySubState = SubSystemMenuInit;
+}
+
+void QuickSave() {
+    if (ReplayMode != 0) return;
+    if (Sprites[4].active == 0 || Sprites[4].alpha == 0) S.eventName[0] = '\0';
+    if (Sprites[2].active == 0 || Sprites[2].alpha == 0) S.charImage[0][0] = '\0';
+    if (Sprites[3].active == 0 || Sprites[3].alpha == 0) S.charImage[1][0] = '\0';
+    int32_t written = ScenarioCalls.saveGameData(0, SaveKindQuick, 0, nullptr);
+    // The saved sound promises a save the player can load.
+    PlaySoundSlot(written == 1 ? SlotSeSave : SlotSeRefuse, 0);
+}
+
+// A quick save worth leaving the game for: present, not empty, and one the
+// reader accepts (a record it refuses would be applied to a reset game).
+bool QuickSaveLoadable() {
+    std::FILE* f = PlatformOpenRegularFile(kQuickSavePath);
+    if (!f) return false;
+    int first = std::fgetc(f);
+    std::fclose(f);
+    if (first == EOF) return false;
+    alignas(8) static uint8_t record[kQuickSaveRecordBytes];
+    std::memset(record, 0, sizeof record);
+    return LoadGameData(SaveKindQuick, 0, record) != 0;
+}
+
+void QuickLoad() {
+    if (ReplayMode != 0 || !QuickSaveLoadable()) return;
+    FadeOutBlack(HalfSecondFrames(), 0, 0);
+    FadeState.drawSlot = 1058;
+    GameState = StatePlay;
+    PlaySubState = SubLoad;
+    QuickLoadPending = 1;
+    ReleaseSoundSlot(SlotBgm);
+    ReleaseSoundSlot(SlotScriptSe);
+    ReleaseSoundSlot(SlotVoice);
+}
+
+// The button's action; returns true when the frame ends with it.
+bool RunButton(int32_t selection) {
+    switch (selection) {
+        case ButtonBacklog:
+            OpenBacklog();
+            return false;
+        case ButtonAuto:
+            if (S.messageMode == MsgAuto) {
+                S.messageMode = MsgNormal;
+                Sprites[25].cell = 273;
+            } else {
+                S.messageMode = MsgAuto;
+                Sprites[25].cell = 55;
+            }
+            return true;
+        case ButtonSkip:
+            if (S.messageMode == MsgSkip) {
+                S.messageMode = MsgNormal;
+                Sprites[26].cell = 274;
+                return true;
+            }
+            S.messageMode = MsgSkip;
+            Sprites[26].cell = 56;
+            return false;
+        case ButtonSystemMenu:
+            OpenSystemMenu();
+            return true;
+        case ButtonQuickSave:
+            QuickSave();
+            return false;
+        case ButtonQuickLoad:
+            QuickLoad();
+            return false;
+        default:
+            return false;
+    }
+}
+
+// The actions of the window; returns true when the frame ends at once.
+bool RunActions() {
+    if (DecidePressed()) {
+        PopupHelpState.request = 0;
+        if (MouseState.pressed[0]) {
+            WindowSelection = SelectionAt(MouseState.x, MouseState.y);
+            if (S.messageMode == MsgSkip && WindowSelection >= ButtonSystemMenu && WindowSelection <= ButtonQuickLoad)
+                return true;
+        }
+        if (WindowSelection != -1 && WindowSelection != ButtonQuickSave) PlaySoundSlot(SlotSeDecide, 0);
+        return RunButton(WindowSelection);
+    }
+    if (KeyboardState.pressed[DIK_SPACE]) {
+        HideWindow();
+        return false;
+    }
+    if (KeyboardState.pressed[DIK_F1] && S.messageMode == MsgNormal) {
+        S.messageMode = MsgAuto;
+        Sprites[25].cell = 55;
+        return true;
+    }
+    if (KeyboardState.pressed[DIK_F1] && S.messageMode == MsgAuto) {
+        S.messageMode = MsgNormal;
+        Sprites[25].cell = 273;
+        return true;
+    }
+    if (MouseState.pressed[1]) {
+        if (S.messageMode == MsgSkip || S.messageMode == MsgAuto) S.messageMode = MsgNormal;
+        else if (S.messageMode == MsgNormal) HideWindow();
+        return false;
+    }
+    if (MouseState.pressed[2] && S.messageMode != MsgSkip) {
+        OpenSystemMenu();
+        PopupHelpState.request = 0;
+        return false;
+    }
+    if (MouseState.wheel > MouseState.prevWheel || Pressed({DIK_PRIOR, DIK_NEXT, DIK_NUMPAD9, DIK_NUMPAD3})) {
+        OpenBacklog();
+        PopupHelpState.request = 0;
+    }
+    return false;
+}
+
+void AdvanceStaffRoll() {
+    uint32_t now = TimeGetTime();
+    StaffRollTimer.now = now;
+    uint32_t elapsed = now - StaffRollTimer.startTime;
+    double leg = StaffRollTimer.legLength ? static_cast<double>(StaffRollTimer.legLength) : 1.0;
+    for (int32_t s = 7; s <= 10; ++s) {
+        SpriteRecord& r = Sprites[s];
+        r.x = r.moveStartX + (r.moveTargetX - r.moveStartX) * static_cast<double>(elapsed) / leg;
+    }
+    if (elapsed < StaffRollTimer.legLength) return;
+    StaffRollTimer.legLength = 10000;
+    StaffRollTimer.startTime = TimeGetTime();
+    static constexpr double kLegs[2][4][2] = {
+        {{820, 1660}, {-20, 820}, {-20, -840}, {820, -20}},  // toggle was 1
+        {{-20, 820}, {820, 1660}, {820, -20}, {-20, -840}},  // toggle was 0
+    };
+    int row = StaffRollTimer.legToggle == 1 ? 0 : 1;
+    StaffRollTimer.legToggle = StaffRollTimer.legToggle == 1 ? 0 : 1;
+    for (int32_t i = 0; i < 4; ++i) {
+        SpriteRecord& r = Sprites[7 + i];
+        r.x = r.moveStartX = kLegs[row][i][0];
+        r.moveTargetX = kLegs[row][i][1];
+    }
+}
+
+// The game sheet into texture slot 4 by its fixed rows of the set index.
+void LoadGameSheet() {
+    if (!SheetIndex.entries || SheetIndex.count <= SheetGame || SheetIndex.count <= SheetGameMask) return;
+    const ArchiveIndexEntry& p = SheetIndex.entries[SheetGame];
+    const ArchiveIndexEntry& m = SheetIndex.entries[SheetGameMask];
+    LoadBmpArchiveMasked(4, kSheetArchive, kSheetArchive, 0, 0, p.offset, p.size, m.offset, m.size);
+}
+
+}  // namespace
+
+void PlayUiInit() {
+    LoadGameSheet();
+    ClearScreenCells();
+    ClearScreenSprites();
+    for (BacklogRecord& r : Backlog) r = BacklogRecord{};
+
+    Place(12, 16, 352, 51, true);
+    Place(13, 16, 408, 67, true);
+    const int32_t middles[] = {46, 195, 344, 493};
+    for (int32_t i = 0; i < 4; ++i) Place(14 + i, middles[i], 408, 68, true);
+    Place(18, 642, 408, 69, true);
+    Place(19, 641, 420, 272, true);
+    Place(25, 688, 420, 273, true);
+    Place(26, 732, 420, 274, true);
+    Place(22, 641, 471, 275, true);
+    Place(23, 641, 505, 276, true);
+    Place(24, 641, 539, 277, true);
+    Place(kIndicatorSprite, 0, 0, 66, false);
+    Place(kMenuPanelSprite, 216, 88, 192, false);
+    for (int32_t i = 0; i < 6; ++i) Place(288 + i, 306, 184 + 48 * i, 193 + i, false);
+    SetRectSprite(294, 83, 24, 602, 544, 176, 166, 120, 67);
+    Place(295, 83, 24, 78, true);
+    Place(296, 91, 24, 79, true);
+    Place(297, 91, 568, 79, true);
+    Place(298, 685, 24, 199, true);
+    Place(299, 730, 546, 70, true);
+    Place(300, 730, 546, 71, false);
+    Place(335, 685, 32, 72, false);
+    Place(336, 685, 543, 73, false);
+    Place(301, 697, 60, 74, true);
+    Sprites[301].angle = 270;
+    for (int32_t s = 303; s <= 318; ++s) Place(s, 240, 0, 76, false);
+
+    ResetAllTextLayers();
+    BacklogCount = 0;
+    BacklogLineTotal = 0;
+}
+
+void PlayInit() {
+    PlayUiInit();
+    ScenarioInit();
+    ScenarioCalls.loadScript(kFirstScript);
+    std::snprintf(S.scriptName, sizeof S.scriptName, "%s", kFirstScript);
+    if (SettingsBlock.flag115Bit & 1) SetScriptFlag(115, 1);
+    if (SettingsBlock.flag116Bit & 1) SetScriptFlag(116, 1);
+    if (SettingsBlock.allFlowersBit & 1) SetScriptFlag(1, 1);
+    if (ReplayMode == 1 || ReplayMode == 2) {
+        ScenarioInit();
+        char script[sizeof ReplayScript + 1] = {};
+        std::memcpy(script, ReplayScript, sizeof ReplayScript);
+        ScenarioCalls.loadScript(script);
+        std::snprintf(S.scriptName, sizeof S.scriptName, "%s", script);
+        for (int32_t s = 0; s <= 6; ++s) ClearSprite(s);
+        // A replay speaks with the names the player kept, not ones typed since.
+        std::memset(FamilyName, 0, sizeof FamilyName);
+        std::memset(GivenName, 0, sizeof GivenName);
+        std::memcpy(FamilyName, SettingsBlock.familyName, strnlen(SettingsBlock.familyName, sizeof SettingsBlock.familyName));
+        std::memcpy(GivenName, SettingsBlock.givenName, strnlen(SettingsBlock.givenName, sizeof SettingsBlock.givenName));
+    }
+    ReleaseSoundSlot(SlotBgm);
+    PlaySubState = SubResume;
+    GameState = StatePlay;
+}
+
+void PlayResume() {
+    if (RebuildOnResume == 1) {
+        FadeInBlack(HalfSecondFrames(), 0, 0);
+        FadeState.drawSlot = 1058;
+        PlayScreenRebuild();
+        if (WindowHidden == 1) {
+            SetVisible(12, 26, 0);
+            SetLayersVisible(0, 11, 0);
+            Sprites[kIndicatorSprite].visible = 0;
+            SetVisible(27, 286, 0);
+        }
+        PlaySubState = SubRun;
+        RebuildOnResume = 0;
+        return;
+    }
+    SetVisible(294, 301, 0);
+    Sprites[335].visible = 0;
+    Sprites[336].visible = 0;
+    SetVisible(12, 19, 0);
+    SetVisible(22, 26, 0);
+    if (S.speakerName[0] != '\0') Sprites[12].visible = 1;
+    PlaySubState = SubRun;
+}
+
+void PlayRun() {
+    if (Sprites[kMenuPanelSprite].alphaFadeActive == 1) return;
+    if (ScriptHalted != 1 && WindowHidden == 0) ScriptMain();
+    if (S.messageMode == MsgStaffRoll) {
+        AdvanceStaffRoll();
+        return;
+    }
+    if (Held({DIK_LCONTROL, DIK_RCONTROL})) {
+        S.messageMode = MsgSkip;
+        Sprites[26].cell = 56;
+    } else if ((KeyboardState.prevDown[DIK_LCONTROL] && !KeyboardState.down[DIK_LCONTROL]) ||
+               (KeyboardState.prevDown[DIK_RCONTROL] && !KeyboardState.down[DIK_RCONTROL])) {
+        S.messageMode = MsgNormal;
+        Sprites[26].cell = 274;
+    }
+    if (S.effectBusy == 1) return;
+    bool windowWait = S.waitActive == 0 || S.waitKind == 1 || S.waitKind == 2 || S.waitKind == 3;
+    if (windowWait && S.windowClosed != 1) MessageWindowInput();
+}
+
+void MessageWindowInput() {
+    ShowButtonCells();
+
+    if (WindowHidden == 1) {
+        if (Pressed({DIK_SPACE, DIK_BACK, DIK_DELETE, DIK_X}) || MouseState.pressed[1]) ShowHiddenWindow();
+        return;
+    }
+
+    if (PlayKeyboardMode && MouseState.x != PlayMouseX && MouseState.y != PlayMouseY) PlayKeyboardMode = 0;
+
+    if (Pressed({DIK_UP, DIK_LEFT})) StepSelection(false);
+    else if (Pressed({DIK_DOWN, DIK_RIGHT})) StepSelection(true);
+
+    bool clear = S.messageMode == MsgSkip ? Held({DIK_BACK, DIK_DELETE, DIK_X}) : Pressed({DIK_BACK, DIK_DELETE, DIK_X});
+    if (clear) {
+        WindowSelection = -1;
+        if (S.messageMode == MsgAuto || S.messageMode == MsgSkip) S.messageMode = MsgNormal;
+    }
+
+    if (PlayKeyboardMode == 0) WindowSelection = SelectionAt(MouseState.x, MouseState.y);
+    HighlightSelection();
+
+    PlayMouseX = MouseState.x;
+    PlayMouseY = MouseState.y;
+    if (WindowSelection != WindowSelectionPrev && WindowSelection != -1) PlaySoundSlot(SlotSeCursor, 0);
+    WindowSelectionPrev = WindowSelection;
+
+    const ButtonRow* button = FindButton(WindowSelection);
+    if (button) {
+        PopupHelpState.request = 1;
+        PopupByKeyboard = PlayKeyboardMode;
+        PopupHelpState.index = button->popupId;
+    } else {
+        PopupHelpState.request = 0;
+    }
+
+    if (RunActions()) return;
+    if (S.messageMode == MsgSkip && MouseState.down[1]) S.messageMode = MsgNormal;
+    WindowSelectionPrev = WindowSelection;
+}
+
+void PlayMain() {
+    bool waiting = false;
+    switch (PlaySubState) {
+        case SubResume:
+            if (FadeState.busy == 1) {
+                waiting = true;
+                break;
+            }
+            PlayResume();
+            PlayRun();
+            break;
+        case SubRun:
+            PlayRun();
+            break;
+        case SubBacklogInit:
+            BacklogInit();
+            BacklogMain();
+            break;
+        case SubBacklog:
+            BacklogMain();
+            break;
+        case SubSystemMenuInit:
+            SystemMenuInit();
+            SystemMenuMain();
+            break;
+        case SubSystemMenu:
+            SystemMenuMain();
+            break;
+        case SubLoad:
+            if (FadeState.busy == 1) {
+                waiting = true;
+                break;
+            }
+            PlayLoad();
+            break;
+        default:
+            break;
+    }
+    if (!waiting && WindowSelection != -1) Sprites[kCursorSprite].cell = 185;
+}
