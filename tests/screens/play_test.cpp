@@ -53,8 +53,8 @@ int32_t FakeLoad(const char* name) {
 
 // One frame's input.
 struct Input {
-    std::vector<uint8_t> pressed;  // keys pressed this frame (and down)
-    std::vector<uint8_t> held;     // keys down, not new
+    std::vector<uint8_t> pressed = {};  // keys pressed this frame (and down)
+    std::vector<uint8_t> held = {};  // keys down, not new
     bool left = false, right = false, middle = false, rightHeld = false;
     int32_t x = -1, y = -1;        // mouse position; -1 keeps it
     int32_t wheel = 0;             // turned this frame
@@ -381,11 +381,15 @@ TEST_F(PlayTest, TheBacklogOpensFromItsButtonTheWheelAndItsKeys) {
 
 TEST_F(PlayTest, TheSystemMenuFadesTheWindowOutAndTakesTheThumbnail) {
     ScriptHalted = 1;
+    // The name plate shows; the other layers stand empty, and only a shown
+    // layer can fade.
+    SetTextLayer(0, 1042, 24, 32, 395, 255, 255, 255, 255, "name");
     Frame({.middle = true});
     EXPECT_EQ(PlaySubState, SubSystemMenuInit);
     EXPECT_EQ(Sprites[13].alphaFadeActive, 1);
     EXPECT_EQ(Sprites[13].alphaFadeFrames, 500 / GetFrameTimeMs(60));
     EXPECT_EQ(TextLayers[0].alphaFadeActive, 1);
+    EXPECT_EQ(TextLayers[5].alphaFadeActive, 0);
     EXPECT_EQ(Sprites[337].alphaFadeActive, 1);
     EXPECT_EQ(PopupHelpState.request, 0);
     ScriptHalted = 0;
