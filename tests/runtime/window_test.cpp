@@ -12,6 +12,7 @@
 #include "runtime/draw_thread.h"
 #include "runtime/input.h"
 #include "scenario/game_main.h"
+#include "screens/game_hooks.h"
 #include "screens/name_entry.h"
 #include "screens/sys_data.h"
 #include "tests/support/headless_env.h"
@@ -25,6 +26,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlatformInit(PlatformBackend::Headless);
+        InstallGameHooks();
         InstallFakeClock();
         ResetDrawState();
         DrawThreadInline = true;
