@@ -29,11 +29,11 @@ void CopyField(char (&field)[N], const char* source, size_t sourceSize) {
     CopyTextField(field, N, source, sourceSize);
 }
 
-// A text field of a record read from disk, as a terminated string no longer
-// than the field.
+// A text field of a record read from disk, as a terminated string: a field's
+// last byte is its terminator's place, so at most N - 1 bytes are taken.
 template <size_t N>
 void CopyOut(char* destination, size_t destinationSize, const char (&field)[N]) {
-    CopyTextField(destination, destinationSize, field, N);
+    CopyTextField(destination, destinationSize, field, N - 1);
 }
 
 bool FieldTerminated(const char* field, size_t size) { return std::memchr(field, 0, size) != nullptr; }
