@@ -2,7 +2,9 @@
 // bytes are the file (a shorter input is the whole file), whatever follows is
 // the script the record may name ("SCRIPT/sc0001.bin").  A record the reader
 // refuses is also applied straight from memory, which must refuse it again.
-// Runs in a temporary directory; saves are stood in for.
+// Runs in a temporary directory of its own (give the corpus by full path);
+// saves are stood in for.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>

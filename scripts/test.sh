@@ -52,8 +52,9 @@ fuzz() {
   mkdir "$corpus/saves"
   { printf 'ver1.03'; head -c 5 /dev/zero; printf '\x20\0\0\0'; head -c 32 /dev/zero; printf 'SCRIPT/sc0001.bin'
     head -c $((4252 - 65)) /dev/zero; cat "$(ls "$corpus"/scripts/*.bin | head -n 1)"; } >"$corpus/saves/seed"
-  (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_save_record" -max_total_time=20 -timeout=10 -max_len=8192 saves \
-      >save_record.log 2>&1) || { tail -n 40 "$corpus/save_record.log"; rc=1; }
+  # It works in a directory of its own: the corpus and the artifacts by full path.
+  (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_save_record" -max_total_time=20 -timeout=10 -max_len=8192 \
+      -artifact_prefix="$corpus/" "$corpus/saves" >save_record.log 2>&1) || { tail -n 40 "$corpus/save_record.log"; rc=1; }
   rm -rf "$corpus"
   return $rc
 }
