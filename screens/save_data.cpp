@@ -90,15 +90,16 @@ int32_t ResyncOldPosition(int32_t pc, const char* snippet) {
     return p;
 }
 
-void PlaceCharacter(int32_t k, const SaveRecord& r, uint32_t code) {
+}  // namespace
+
+int32_t ShowCharacterPicture(int32_t k, const char* image, const char* mask, uint32_t code) {
     ScenarioStateRecord& s = ScenarioState;
-    if (r.charImage[k][0] == 0) return;
-    int32_t image = SearchCharIndex(r.charImage[k]);
-    int32_t mask = SearchCharIndex(r.charMask[k]);
-    // A picture not in the index is skipped, the rest of the scene still loads.
-    if (image < 0 || mask < 0) return;
-    const ArchiveIndexEntry& e = CharIndex.entries[image];
-    const ArchiveIndexEntry& m = CharIndex.entries[mask];
+    int32_t picture = SearchCharIndex(image);
+    int32_t alpha = SearchCharIndex(mask);
+    // A picture not in the index is skipped; the rest of the scene still loads.
+    if (picture < 0 || alpha < 0) return 0;
+    const ArchiveIndexEntry& e = CharIndex.entries[picture];
+    const ArchiveIndexEntry& m = CharIndex.entries[alpha];
     LoadBmpArchiveMasked(3, kCharArchive, kCharArchive, 400 * k, 0, e.offset, e.size, m.offset, m.size);
     SetCellPivot(2 + k, 3, 400 * k, 0, 400, 600, 200, 300);
     double x = code == 1 ? 200 : code == 2 ? 600 : 400;
@@ -106,11 +107,10 @@ void PlaceCharacter(int32_t k, const SaveRecord& r, uint32_t code) {
     SetSprite(2 + k, kSpriteFlagsScaleRotateTint, 0, 0, x, 300, 2 + k);
     Sprites[2 + k].moveTargetX = x;
     Sprites[2 + k].moveTargetY = 300;
-    CopyOut(s.charImage[k], sizeof s.charImage[k], r.charImage[k]);
-    CopyOut(s.charMask[k], sizeof s.charMask[k], r.charMask[k]);
+    if (s.charImage[k] != image) CopyTextField(s.charImage[k], sizeof s.charImage[k], image, sizeof s.charImage[k] - 1);
+    if (s.charMask[k] != mask) CopyTextField(s.charMask[k], sizeof s.charMask[k], mask, sizeof s.charMask[k] - 1);
+    return 1;
 }
-
-}  // namespace
 
 void BuildSaveRecord(SaveRecord& r, int32_t kind) {
     const ScenarioStateRecord& s = ScenarioState;
@@ -220,7 +220,13 @@ int32_t ApplyLoadRecord() {
         SetCellPivot(0, 0, 0, 0, 800, 600, 400, 300);
         SetSprite(0, kSpriteFlagsScaleRotateTint, 0, 0, 400, 300, 0);
     }
-    for (int32_t k = 0; k < 2; ++k) PlaceCharacter(k, r, r.charPos[k]);
+    for (int32_t k = 0; k < 2; ++k) {
+        if (r.charImage[k][0] == 0) continue;
+        char image[256], mask[256];
+        CopyOut(image, sizeof image, r.charImage[k]);
+        CopyOut(mask, sizeof mask, r.charMask[k]);
+        ShowCharacterPicture(k, image, mask, r.charPos[k]);
+    }
     if (r.eventName[0]) {
         CopyOut(s.eventName, sizeof s.eventName, r.eventName);
         LoadEventImage(s.eventName, 1);

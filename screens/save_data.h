@@ -81,5 +81,10 @@ void SetLoadGameData();
 int32_t ApplyLoadRecord();
 // 0, 1 or 2 as LoadGameData gives for a record already in memory.
 int32_t CheckSaveRecord(const SaveRecord& record);
+// Shows character picture k (0 A on sprite 2, 1 B on sprite 3) with its mask
+// at the place of position code (0 centre, 1 left, 2 right; any other the
+// centre) and records it in the state; 0 when a name is in no index (nothing
+// is shown then).
+int32_t ShowCharacterPicture(int32_t k, const char* image, const char* mask, uint32_t code);
 // Fills record from the interpreter's state as a save of that kind would.
 void BuildSaveRecord(SaveRecord& record, int32_t kind);
