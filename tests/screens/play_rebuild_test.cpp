@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "runtime/settings.h"
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
+#include "runtime/texture.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "screens/play_pending.h"
@@ -271,6 +273,92 @@ TEST_F(PlayRebuildTest, ALoadAppliesOnlyARecordThatReadsAndOtherwiseGoesToTheTit
         EXPECT_EQ(S.vars[3], 0);
     }
     ScriptIndex = saved;
+}
+
+// The back buffer after the frame the main thread has built.
+std::vector<uint32_t> DrawFrame() {
+    TextUpdateAll();
+    DrawAllSprites();
+    FadeUpdate();
+    VideoRenderBuilt();
+    std::vector<uint32_t> pixels;
+    pixels.reserve(800 * 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) pixels.push_back(BackPixel(x, y));
+    return pixels;
+}
+
+TEST_F(PlayRebuildTest, ASavedSceneLoadedAfterARestartLooksTheSame) {
+    ScratchDir dir;
+    for (const char* d : {"SAVE", "SCRIPT", "PICTURE", "PICTURE/BG", "PICTURE/CHAR"}) std::filesystem::create_directory(d);
+    const ArchiveIndex savedScript = ScriptIndex, savedBg = Bg1Index, savedChar = CharIndex;
+    std::vector<ArchiveIndexEntry> scripts = MakeArchive(kScriptArchive, {"SCRIPT/sc1009.bin"}, {std::vector<uint8_t>(400, 1)});
+    std::vector<ArchiveIndexEntry> bgs = MakeArchive(kBg1Archive, {"PICTURE/BG/bg01.bmp"}, {PatternBmp24(64, 48, 3)});
+    std::vector<ArchiveIndexEntry> chars =
+        MakeArchive(kCharArchive, {"PICTURE/CHAR/a1.bmp", "PICTURE/CHAR/a1m.bmp"}, {PatternBmp24(40, 60, 9), PatternBmp24(40, 60, 200)});
+    ScriptIndex = {scripts.data(), 1};
+    Bg1Index = {bgs.data(), 1};
+    CharIndex = {chars.data(), 2};
+    LoadSystemData();
+    auto freshSlots = [] {
+        ReleaseAllTextures();
+        for (TextureSlotRecord& slot : TextureSlots) std::memset(&slot, 0, sizeof slot);
+        for (int32_t slot = 0; slot <= 4; ++slot) CreateTextureSlot(slot, 1024, 1024);
+    };
+    freshSlots();
+
+    std::strcpy(S.scriptName, "SCRIPT/sc1009.bin");
+    S.opPc = 100;
+    S.waitActive = 1;
+    S.waitKind = 1;
+    std::strcpy(S.bgName, "PICTURE/BG/bg01.bmp");
+    std::strcpy(S.charImage[0], "PICTURE/CHAR/a1.bmp");
+    std::strcpy(S.charMask[0], "PICTURE/CHAR/a1m.bmp");
+    S.charPos[0] = 1;
+    std::strcpy(S.speakerName, "Mio");
+    std::strcpy(S.lines[0], "Good morning.");
+    S.tintKind = 0;
+    PlayScreenRebuild();
+    const std::vector<uint32_t> before = DrawFrame();
+    const ScenarioStateRecord saved = S;
+    ASSERT_EQ(SaveGameData(0, SaveKindQuick, 0, nullptr), 1);
+
+    // Quit and start again: everything on the screen and in the state gone.
+    ScenarioInit();
+    for (int sprite = 0; sprite < kSpriteCount; ++sprite) ClearSprite(sprite);
+    ResetAllTextLayers();
+    freshSlots();
+    DrawFrame();
+
+    QuickLoadPending = 1;
+    PlayLoad();
+    ASSERT_EQ(GameState, StatePlay);
+    EXPECT_EQ(S.pc, saved.opPc);
+    EXPECT_EQ(std::memcmp(S.lines, saved.lines, sizeof S.lines), 0);
+    EXPECT_STREQ(S.bgName, saved.bgName);
+    EXPECT_STREQ(S.charImage[0], saved.charImage[0]);
+    EXPECT_EQ(S.charPos[0], 1);
+    FadeReset();  // the load's fade-in done
+    S.waitActive = 1;  // the message opcode waits again, as it will when it runs
+    S.waitKind = 1;
+    PlayScreenRebuild();
+    const std::vector<uint32_t> after = DrawFrame();
+    size_t differ = 0;
+    int minX = 800, minY = 600, maxX = -1, maxY = -1;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (before[i] != after[i]) {
+            ++differ;
+            int x = static_cast<int>(i % 800), y = static_cast<int>(i / 800);
+            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+    EXPECT_EQ(differ, 0u) << minX << "," << minY << " - " << maxX << "," << maxY << " before " << std::hex
+                          << before[minY * 800 + minX] << " after " << after[minY * 800 + minX];
+    // The scene is there: the background's pattern and the character on it.
+    EXPECT_NE(before[10 * 800 + 10], before[300 * 800 + 700]);
+
+    ScriptIndex = savedScript;
+    Bg1Index = savedBg;
+    CharIndex = savedChar;
 }
 
 }  // namespace
