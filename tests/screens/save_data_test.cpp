@@ -18,6 +18,7 @@
 #include "screens/name_entry.h"
 #include "tests/support/headless_env.h"
 #include "tests/support/picture_fixture.h"
+#include "tests/support/script_fixture.h"
 #include "tests/support/video_setup.h"
 
 namespace {
@@ -428,6 +429,26 @@ TEST_F(SaveDataTest, SaveThenLoadGivesTheSameState) {
     EXPECT_EQ(s.tintKind, 2);
     EXPECT_STREQ(FamilyName, "Aoi");
     EXPECT_STREQ(GivenName, "Sora");
+}
+
+TEST_F(SaveDataTest, LoadingAQuickSaveMadeBetweenInstructionsRunsNothingTwice) {
+    const std::vector<uint8_t> script = LoadTestScript("VarExpr text=\"V3+=2\"\nVarExpr text=\"V4+=1\"\n");
+    InstallScript(Bytes(script.begin(), script.end()));
+    ScenarioInit();
+    ASSERT_EQ(LoadScript(kScript), 1);
+    std::strcpy(ScenarioState.scriptName, kScript);
+    ScriptMain();
+    ASSERT_EQ(ScenarioState.vars[3], 2);
+    ASSERT_EQ(ScenarioState.waitActive, 0);
+    ASSERT_EQ(SaveGameData(0, SaveKindQuick, 0, nullptr), 1);
+    ScenarioInit();
+    std::memset(&LoadRecord, 0, sizeof LoadRecord);
+    ASSERT_EQ(LoadGameData(SaveKindQuick, 0, &LoadRecord), 2);
+    ASSERT_EQ(ApplyLoadRecord(), 1);
+    EXPECT_EQ(ScenarioState.vars[3], 2);
+    ScriptMain();
+    EXPECT_EQ(ScenarioState.vars[3], 2);  // not added a second time
+    EXPECT_EQ(ScenarioState.vars[4], 1);
 }
 
 }  // namespace
