@@ -2,6 +2,7 @@
 #include "runtime/window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -283,6 +284,16 @@ TEST_F(WindowTest, CloseWritesSettingsAndQuits) {
     std::string stored = ReadBytes(kSystemDataPath);
     ASSERT_EQ(stored.size(), sizeof(SettingsBlockRecord));
     EXPECT_STREQ(stored.c_str() + offsetof(SettingsBlockRecord, familyName), "Aoi");
+}
+
+TEST_F(WindowTest, ASysDatThatIsNoFileIsNeitherWaitedOnNorReplacedAtTheEnd) {
+    ASSERT_EQ(mkfifo(kSystemDataPath, 0600), 0);
+    StartAndSettle();  // a FIFO read would block here
+    EXPECT_EQ(Windowed, 1);
+    EXPECT_EQ(SettingsBlock.textSpeed, 5u);  // the defaults
+    HeadlessClose();
+    EXPECT_FALSE(DispatchPendingEvents());
+    EXPECT_TRUE(std::filesystem::is_fifo(kSystemDataPath));
 }
 
 // The input method while the name entry runs.
