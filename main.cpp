@@ -2,9 +2,11 @@
 #include "data/index_tables.h"
 #include "platform/platform.h"
 #include "runtime/window.h"
+#include "screens/game_hooks.h"
 
 int main() {
     InstallIndexTables();
+    InstallGameHooks();
     if (!PlatformInit(PlatformBackend::Sdl)) return 1;
     int code = WinMain(1);
     PlatformShutdown();

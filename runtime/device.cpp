@@ -15,8 +15,7 @@
 #include "runtime/text_layer.h"
 #include "runtime/texture.h"
 #include "runtime/window.h"
-#include "scenario/game_main.h"
-#include "scenario/loaders.h"
+#include "runtime/game_hooks.h"
 
 int32_t D3DObject = 0;
 int32_t D3DDevice = 0;
@@ -293,13 +292,10 @@ void RestoreDeviceResources() {
         }
     DSoundInitForSound();
     TextFontInit();
-    SetSoundVolume();
-    SoundUpdate();
-    // The system sound effects every screen plays.
-    for (size_t i = 0; i < kSystemSoundNames.size(); ++i)
-        LoadSe(SlotSeUnused + static_cast<int32_t>(i), kSystemSoundNames[i]);
-    if (CurrentBgmName[0] != 0 && g_musicWasPlaying) {
-        if (LoadBgm(CurrentBgmName) != -1) PlayStreamSound(0, g_musicLooped);
+    // The volumes and the system sound effects every screen plays.
+    if (GameHooks.reloadSystemSounds) GameHooks.reloadSystemSounds();
+    if (CurrentBgmName[0] != 0 && g_musicWasPlaying && GameHooks.loadBgm) {
+        if (GameHooks.loadBgm(CurrentBgmName) != -1) PlayStreamSound(0, g_musicLooped);
     }
     g_resourcesReleased = false;
     g_musicWasPlaying = false;

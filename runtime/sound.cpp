@@ -12,6 +12,7 @@
 using namespace sound_text;
 
 SoundSlot SoundSlots[kSoundSlotCount];
+char CurrentBgmName[256];
 
 namespace {
 

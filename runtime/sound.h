@@ -30,6 +30,8 @@ struct SoundSlot {
 };
 
 extern SoundSlot SoundSlots[kSoundSlotCount];
+// The music member now playing, or empty: a device reset restarts it.
+extern char CurrentBgmName[256];
 
 // Opens the sound device and its primary buffer (44.1 kHz stereo 16-bit).
 // Does not touch the slots.  1, or 0 after its message box.

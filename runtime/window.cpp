@@ -14,9 +14,8 @@
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
 #include "runtime/texture.h"
-#include "scenario/game_main.h"
-#include "screens/name_entry.h"
-#include "screens/sys_data.h"
+#include "runtime/game_hooks.h"
+#include "runtime/settings.h"
 
 int32_t Windowed = 1;
 std::atomic<int32_t> WindowActive{0};
@@ -35,22 +34,12 @@ constexpr const char kAlreadyRunning[] =
 
 int g_quitCode = 0;
 
-// The name fields' x origin for the focused field, or -1 when no field has it.
-int ImeBaseX() {
-    if (NameEntryFocus == 0) return 194;
-    if (NameEntryFocus == 1) return 485;
-    return -1;
-}
+bool NameEntryActive() { return GameHooks.nameEntryActive && GameHooks.nameEntryActive() != 0; }
+
+// The caret's x in the focused name field, or -1 when no field has it.
+int ImeCaretX() { return GameHooks.imeCaretX ? GameHooks.imeCaretX() : -1; }
 
 int ImeCursorChars() { return PlatformImeGetString(ImeString::CursorPos, nullptr, 0) / 2; }
-
-// Copies a text field of the settings into a current name: at most 31 bytes
-// (the field's width less its terminator), always terminated.
-void CopyStoredName(char* dst, const char (&field)[32]) {
-    size_t n = strnlen(field, sizeof field - 1);
-    std::memcpy(dst, field, n);
-    dst[n] = 0;
-}
 
 // An input-method result is accepted when it is not empty and made only of
 // two-byte characters with lead bytes 0x80-0x9F.  A lead byte whose trail is
@@ -80,13 +69,12 @@ void OnImeComposition() {
     }
     PlatformImeGetString(ImeString::Composition, ImeCompositionText, sizeof ImeCompositionText - 1);
     int cursor = ImeCursorChars();
-    int base = ImeBaseX();
-    if (base < 0) return;
-    int x = base + 24 * NameEntryCaret;
+    int x = ImeCaretX();
+    if (x < 0) return;
     SetTextLayer(10, 660, 24, x, 293, 255, 128, 128, 128, ImeCompositionText);
     int len = static_cast<int>(strnlen(ImeCompositionText, sizeof ImeCompositionText));
     SetRectSprite(656, x, 293, 24 * (len / 2), 24, 255, 255, 255, 255);
-    SetRectSprite(657, base + 24 * (NameEntryCaret + cursor), 293, 2, 24, 255, 0, 0, 0);
+    SetRectSprite(657, x + 24 * cursor, 293, 2, 24, 255, 0, 0, 0);
 }
 
 void OnImeNotify() {
@@ -96,9 +84,9 @@ void OnImeNotify() {
     PlatformImeGetString(ImeString::Attributes, attrs, sizeof attrs);
     int converted = static_cast<int>(std::count(attrs, attrs + sizeof attrs, 1));
     int w = converted / 2;
-    int base = ImeBaseX();
-    if (base < 0) return;
-    SetRectSprite(658, base + 24 * (NameEntryCaret + cursor), 317, 24 * w, 2, 255, 0, 0, 0);
+    int x = ImeCaretX();
+    if (x < 0) return;
+    SetRectSprite(658, x + 24 * cursor, 317, 24 * w, 2, 255, 0, 0, 0);
 }
 
 void OnImeEndComposition() {
@@ -109,25 +97,10 @@ void OnImeEndComposition() {
     ClearSprite(657);
     ClearSprite(658);
     if (ImeResultAccepted(ImeResultCopy)) {
-        char* field = NameEntryFocus == 0 ? FamilyName : NameEntryFocus == 1 ? GivenName : nullptr;
-        bool fits = true;
-        if (field) {
-            size_t fieldLen = strnlen(field, 255);
-            // The caret comes from the screen; never insert past the text.
-            size_t at = std::min(fieldLen, static_cast<size_t>(std::max(0, NameEntryCaret)) * 2);
-            size_t resultLen = std::strlen(ImeResultCopy);
-            if (fieldLen + resultLen > 255) {
-                fits = false;
-            } else {
-                std::memcpy(ImeResultCopy + resultLen, field + at, fieldLen - at);
-                ImeResultCopy[resultLen + fieldLen - at] = 0;
-                std::memcpy(field + at, ImeResultCopy, resultLen + fieldLen - at + 1);
-            }
-        }
+        bool fits = !GameHooks.imeInsertResult || GameHooks.imeInsertResult(ImeResultCopy) != 0;
         if (fits) PlaySoundSlot(6, 0);
     }
-    NameEntryCommitted = 1;
-    NameEntryComposing = 0;
+    if (GameHooks.imeCompositionEnded) GameHooks.imeCompositionEnded();
     PlatformSetForeground();
 }
 
@@ -171,7 +144,7 @@ int64_t WndProc(const PlatformEvent& ev) {
     switch (ev.type) {
         case EventType::Destroy:
             DrawThreadRunning = 0;
-            SaveSystemData();
+            if (GameHooks.saveSystemData) GameHooks.saveSystemData();
             PlatformPostQuit(0);
             return 0;
         case EventType::Move: {
@@ -215,19 +188,19 @@ int64_t WndProc(const PlatformEvent& ev) {
             }
             return 0;
         case EventType::ImeStartComposition:
-            if (!NameEntryActive) return 0;
+            if (!NameEntryActive()) return 0;
             std::memset(ImeCompositionText, 0, sizeof ImeCompositionText);
             std::memset(ImeResultText, 0, sizeof ImeResultText);
-            NameEntryComposing = 1;
+            if (GameHooks.imeCompositionStarted) GameHooks.imeCompositionStarted();
             return 0;
         case EventType::ImeComposition:
-            if (NameEntryActive) OnImeComposition();
+            if (NameEntryActive()) OnImeComposition();
             return 0;
         case EventType::ImeNotify:
-            if (NameEntryActive && ev.value >= 3 && ev.value <= 5) OnImeNotify();
+            if (NameEntryActive() && ev.value >= 3 && ev.value <= 5) OnImeNotify();
             return 0;
         case EventType::ImeEndComposition:
-            if (NameEntryActive) OnImeEndComposition();
+            if (NameEntryActive()) OnImeEndComposition();
             return 0;
         default:
             return 0;
@@ -250,8 +223,7 @@ int WinMainStartUp(int showCommand) {
     } else {
         // Outside input: anything but 0 (full screen) means a framed window.
         Windowed = SettingsBlock.screenMode == 0 ? 0 : 1;
-        CopyStoredName(FamilyName, SettingsBlock.familyName);
-        CopyStoredName(GivenName, SettingsBlock.givenName);
+        if (GameHooks.settingsLoaded) GameHooks.settingsLoaded();
     }
 
     int created = Windowed ? PlatformCreateWindow(kWindowTitle, WindowStyle::Framed, -1, -1, 800, 600)
@@ -292,7 +264,7 @@ int MessageLoopTurn() {
     if (WindowActive) {
         MouseUpdate();
         KeyBoardUpdate();
-        GameMain();
+        if (GameHooks.gameMain) GameHooks.gameMain();
         SoundUpdate();
         TextUpdateAll();
         DrawAllSprites();

@@ -9,7 +9,6 @@
 #include "scenario/interpreter.h"
 #include "scenario/sjis_text.h"
 
-char CurrentBgmName[256];
 
 int32_t SearchIndex(const ArchiveIndex& table, int32_t first, const char* name) {
     if (!table.entries || !name) return -1;

@@ -1,49 +1,52 @@
 #include "screens/sys_data.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "scenario/interpreter.h"
 #include "screens/name_entry.h"
 
-SettingsBlockRecord SettingsBlock;
-
-int LoadSystemData() {
-    std::memset(&SettingsBlock, 0, sizeof SettingsBlock);
-    std::FILE* f = std::fopen(kSystemDataPath, "rb");
-    if (!f) return 0;
-    size_t n = std::fread(&SettingsBlock, 1, sizeof SettingsBlock, f);
-    std::fclose(f);
-    return static_cast<int>(n);
-}
-
-void SetDefaultSettings() {
-    std::memset(&SettingsBlock, 0, sizeof SettingsBlock);
-    SettingsBlock.screenMode = 1;
-    SettingsBlock.effectsOn = 1;
-    SettingsBlock.popupHelpOn = 1;
-    for (uint32_t& v : SettingsBlock.charaVoiceOn) v = 1;
-    SettingsBlock.navigator = 1;
-    SettingsBlock.textSpeed = 5;
-    SettingsBlock.autoWait = 5;
-    SettingsBlock.bgmVolume = 3;
-    SettingsBlock.seVolume = 3;
-    SettingsBlock.voiceVolume = 6;
-}
-
 namespace {
-// Copies a name into a 32-byte field, terminated, the rest zero.
-void CopyName(char (&field)[32], const char* name) {
-    std::memset(field, 0, sizeof field);
-    std::memcpy(field, name, strnlen(name, sizeof field - 1));
-}
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+bool Flag(int n) { return (ScenarioState.flags[n / 8] >> (n % 8)) & 1; }
 }  // namespace
 
+size_t CopyTextField(char* field, size_t fieldSize, const char* source, size_t sourceSize) {
+    if (fieldSize == 0) return 0;
+    size_t len = strnlen(source, sourceSize);
+    size_t limit = fieldSize - 1;
+    size_t n = 0;
+    while (n < len && n < limit) {
+        size_t step = IsLeadByte(static_cast<unsigned char>(source[n])) && n + 1 < len ? 2 : 1;
+        if (n + step > limit) break;
+        n += step;
+    }
+    std::memcpy(field, source, n);
+    std::memset(field + n, 0, fieldSize - n);
+    return n;
+}
+
+// A stored field's last byte is its terminator's place: at most 31 bytes of
+// an unterminated field are taken.
+void RestoreStoredNames() {
+    CopyTextField(FamilyName, sizeof FamilyName, SettingsBlock.familyName, sizeof SettingsBlock.familyName - 1);
+    CopyTextField(GivenName, sizeof GivenName, SettingsBlock.givenName, sizeof SettingsBlock.givenName - 1);
+}
+
 int SaveSystemData() {
-    CopyName(SettingsBlock.familyName, FamilyName);
-    CopyName(SettingsBlock.givenName, GivenName);
-    std::FILE* f = std::fopen(kSystemDataPath, "wb");
-    if (!f) return 0;
-    size_t n = std::fwrite(&SettingsBlock, 1, sizeof SettingsBlock, f);
-    std::fclose(f);
-    return static_cast<int>(n);
+    SettingsBlockRecord& s = SettingsBlock;
+    CopyTextField(s.familyName, sizeof s.familyName, FamilyName, sizeof FamilyName);
+    CopyTextField(s.givenName, sizeof s.givenName, GivenName, sizeof GivenName);
+    std::memcpy(s.choiceHistory, ScenarioState.choiceHistory, sizeof s.choiceHistory);
+    for (int i = 0; i < 34; ++i)
+        if (Flag(80 + i)) s.sceneBits[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+    static constexpr int kEndingFlags[6] = {73, 70, 71, 72, 74, 76};
+    for (int b = 0; b < 6; ++b)
+        if (Flag(kEndingFlags[b])) s.endingBits |= static_cast<uint8_t>(1u << b);
+    for (int i = 0; i < 5; ++i)
+        if (Flag(31 + i)) s.flowerBits |= static_cast<uint8_t>(1u << i);
+    if ((s.flowerBits & 0x1F) == 0x1F) s.allFlowersBit |= 1;
+    if (Flag(115)) s.flag115Bit |= 1;
+    if (Flag(116)) s.flag116Bit |= 1;
+    return WriteSystemData();
 }

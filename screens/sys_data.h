@@ -1,56 +1,21 @@
-// The persistent block stored whole as "SAVE/sys.dat".
+// The game's side of the persistent block: the names and the progress folded
+// into it before it is written.  The block itself lives in runtime/settings.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#pragma pack(push, 1)
-struct SettingsBlockRecord {
-    uint32_t skipKind;             // 0x000
-    uint32_t screenMode;           // 0x004: 1 window, 0 full screen
-    uint32_t effectsOn;            // 0x008
-    uint32_t popupHelpOn;          // 0x00C
-    uint32_t charaVoiceOn[8];      // 0x010
-    char familyName[32];           // 0x030
-    char givenName[32];            // 0x050
-    uint8_t choiceHistory[200];    // 0x070
-    uint8_t navigator;             // 0x138
-    uint8_t unused139;             // 0x139
-    uint8_t allFlowersBit;         // 0x13A
-    uint8_t flowerBits;            // 0x13B
-    uint8_t endingBits;            // 0x13C
-    uint8_t flag115Bit;            // 0x13D
-    uint8_t flag116Bit;            // 0x13E
-    uint8_t sceneBits[5];          // 0x13F
-    uint8_t unused144[4];          // 0x144
-    uint32_t textSpeed;            // 0x148
-    uint32_t autoWait;             // 0x14C
-    uint32_t bgmVolume;            // 0x150
-    uint32_t seVolume;             // 0x154
-    uint32_t voiceVolume;          // 0x158
-    uint8_t unused15C[2004];       // 0x15C
-    uint32_t lastSaveSlot;         // 0x930
-    uint32_t autoSaveCounter;      // 0x934
-    uint16_t cgSeen[196];          // 0x938
-    uint8_t unusedAC0[2400];       // 0xAC0
-    uint32_t readFlags[600];       // 0x1420
-};
-#pragma pack(pop)
-static_assert(sizeof(SettingsBlockRecord) == 7552, "sys.dat is the block's exact image");
-static_assert(offsetof(SettingsBlockRecord, navigator) == 0x138);
-static_assert(offsetof(SettingsBlockRecord, textSpeed) == 0x148);
-static_assert(offsetof(SettingsBlockRecord, lastSaveSlot) == 0x930);
-static_assert(offsetof(SettingsBlockRecord, cgSeen) == 0x938);
-static_assert(offsetof(SettingsBlockRecord, readFlags) == 0x1420);
+#include "runtime/settings.h"
 
-extern SettingsBlockRecord SettingsBlock;
-inline constexpr const char kSystemDataPath[] = "SAVE/sys.dat";
-
-// Zeroes the block and reads "SAVE/sys.dat" into it; returns the bytes read
-// (0: missing or empty).
-int LoadSystemData();
-// The defaults of a first run.
-void SetDefaultSettings();
-// Folds the progress into the block and writes the file; returns the bytes
-// written, 0 when the file cannot be opened.
+// Folds the player names and the scenario's progress into the block and
+// writes the file; returns the bytes written, 0 when nothing was written.
 int SaveSystemData();
+// Copies the stored names of the block into FamilyName and GivenName (the
+// start-up after a successful read).
+void RestoreStoredNames();
+
+// Copies a Shift-JIS text of at most sourceSize bytes (ending earlier at its
+// terminator) into a field of fieldSize bytes: at most fieldSize - 1 bytes,
+// never half of a two-byte character, the rest of the field zero.  Returns the
+// bytes copied.
+size_t CopyTextField(char* field, size_t fieldSize, const char* source, size_t sourceSize);

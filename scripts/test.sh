@@ -34,7 +34,7 @@ stage "threaded tests (thread sanitizer)" \
 
 fuzz() {
   CC=clang CXX=clang++ configure build-fuzz -DQV_FUZZ=ON -DQV_SANITIZE=address -DQV_BENCH=OFF
-  cmake --build build-fuzz -j "$jobs" --target fuzz_interpreter fuzz_huffman_decode || return 1
+  cmake --build build-fuzz -j "$jobs" --target fuzz_interpreter fuzz_huffman_decode fuzz_save_record || return 1
   local corpus rc=0
   corpus=$(mktemp -d)
   mkdir "$corpus/scripts" "$corpus/packed"
@@ -48,6 +48,13 @@ fuzz() {
       >interpreter.log 2>&1) || { tail -n 40 "$corpus/interpreter.log"; rc=1; }
   (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_huffman_decode" -max_total_time=20 -timeout=10 -max_len=8192 packed \
       >huffman.log 2>&1) || { tail -n 40 "$corpus/huffman.log"; rc=1; }
+  # Save records: seeded with a current record that names a demo script behind it.
+  mkdir "$corpus/saves"
+  { printf 'ver1.03'; head -c 5 /dev/zero; printf '\x20\0\0\0'; head -c 32 /dev/zero; printf 'SCRIPT/sc0001.bin'
+    head -c $((4252 - 65)) /dev/zero; cat "$(ls "$corpus"/scripts/*.bin | head -n 1)"; } >"$corpus/saves/seed"
+  # It works in a directory of its own: the corpus and the artifacts by full path.
+  (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_save_record" -max_total_time=20 -timeout=10 -max_len=8192 \
+      -artifact_prefix="$corpus/" "$corpus/saves" >save_record.log 2>&1) || { tail -n 40 "$corpus/save_record.log"; rc=1; }
   rm -rf "$corpus"
   return $rc
 }

@@ -39,6 +39,7 @@
 #include "platform/sjis.h"
 #include "runtime/draw_thread.h"
 #include "runtime/window.h"
+#include "screens/game_hooks.h"
 
 namespace {
 
@@ -298,6 +299,7 @@ int main(int argc, char** argv) {
     if (events.empty()) events.push_back({0, 0, "end", {}});
 
     InstallIndexTables();
+    InstallGameHooks();
     PlatformInit(PlatformBackend::Headless);
     PlatformSetClock(&kClock);
     DrawThreadInline = true;

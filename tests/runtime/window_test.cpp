@@ -2,6 +2,7 @@
 #include "runtime/window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "runtime/draw_thread.h"
 #include "runtime/input.h"
 #include "scenario/game_main.h"
+#include "screens/game_hooks.h"
 #include "screens/name_entry.h"
 #include "screens/sys_data.h"
 #include "tests/support/headless_env.h"
@@ -25,6 +27,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlatformInit(PlatformBackend::Headless);
+        InstallGameHooks();
         InstallFakeClock();
         ResetDrawState();
         DrawThreadInline = true;
@@ -306,6 +309,16 @@ TEST_F(WindowTest, CloseWritesSettingsAndQuits) {
     std::string stored = ReadBytes(kSystemDataPath);
     ASSERT_EQ(stored.size(), sizeof(SettingsBlockRecord));
     EXPECT_STREQ(stored.c_str() + offsetof(SettingsBlockRecord, familyName), "Aoi");
+}
+
+TEST_F(WindowTest, ASysDatThatIsNoFileIsNeitherWaitedOnNorReplacedAtTheEnd) {
+    ASSERT_EQ(mkfifo(kSystemDataPath, 0600), 0);
+    StartAndSettle();  // a FIFO read would block here
+    EXPECT_EQ(Windowed, 1);
+    EXPECT_EQ(SettingsBlock.textSpeed, 5u);  // the defaults
+    HeadlessClose();
+    EXPECT_FALSE(DispatchPendingEvents());
+    EXPECT_TRUE(std::filesystem::is_fifo(kSystemDataPath));
 }
 
 // The input method while the name entry runs.

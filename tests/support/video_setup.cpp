@@ -10,8 +10,10 @@
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
 #include "runtime/window.h"
+#include "screens/game_hooks.h"
 
 void VideoSetUp() {
+    InstallGameHooks();
     PlatformInit(PlatformBackend::Headless);
     HeadlessReset();
     DeviceResetForTests();

@@ -1,0 +1,79 @@
+// Reads arbitrary bytes as a quick-save file and loads it: the first 4,252
+// bytes are the file (a shorter input is the whole file), whatever follows is
+// the script the record may name ("SCRIPT/sc0001.bin").  A record the reader
+// refuses is also applied straight from memory, which must refuse it again.
+// Runs in a temporary directory of its own (give the corpus by full path);
+// saves are stood in for.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "data/index_tables.h"
+#include "platform/platform.h"
+#include "scenario/interpreter.h"
+#include "screens/save_data.h"
+
+namespace {
+
+uint32_t g_now = 0;
+uint32_t FakeNow() { return g_now; }
+void FakeSleep(uint32_t ms) { g_now += ms; }
+const PlatformClock kClock = {FakeNow, FakeSleep};
+
+int32_t NoLoad(const char*) { return 0; }
+int32_t NoGameSave(int32_t, int32_t, int32_t, void*) { return 1; }
+int NoSystemSave() { return 1; }
+
+ArchiveIndexEntry g_scriptRow;
+
+void WriteFile(const char* path, const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) std::abort();
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = [] {
+        char dir[] = "/tmp/qv-fuzz-save-XXXXXX";
+        if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+        mkdir("SAVE", 0755);
+        mkdir("SCRIPT", 0755);
+        PlatformInit(PlatformBackend::Headless);
+        PlatformSetClock(&kClock);
+        ScenarioCalls = {NoLoad, NoGameSave, NoSystemSave};
+        std::strcpy(g_scriptRow.name, "SCRIPT/sc0001.bin");
+        ScriptIndex = {&g_scriptRow, 1};
+        return true;
+    }();
+    (void)ready;
+    size_t recordBytes = size < sizeof(SaveRecord) ? size : sizeof(SaveRecord);
+    WriteFile("SAVE/q_save.sav", data, recordBytes);
+    WriteFile(kScriptArchive, data + recordBytes, size - recordBytes);
+    g_scriptRow.offset = 0;
+    g_scriptRow.size = static_cast<uint32_t>(size - recordBytes);
+
+    ScenarioInit();
+    std::memset(&LoadRecord, 0, sizeof LoadRecord);
+    if (LoadGameData(SaveKindQuick, 0, &LoadRecord) != 0) {
+        if (!ApplyLoadRecord()) std::abort();  // read and checked, so it applies
+        for (int frame = 0; frame < 200 && !ScriptHalted; ++frame) {
+            g_now += 17;
+            ScriptMain();
+        }
+    } else {
+        std::memset(&LoadRecord, 0, sizeof LoadRecord);
+        std::memcpy(&LoadRecord, data, recordBytes);
+        ScenarioInit();
+        if (recordBytes == sizeof(SaveRecord) && CheckSaveRecord(LoadRecord) != 0) return 0;
+        if (ApplyLoadRecord() != 0 && recordBytes == sizeof(SaveRecord)) std::abort();
+    }
+    return 0;
+}

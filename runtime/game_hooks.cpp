@@ -1,0 +1,3 @@
+#include "runtime/game_hooks.h"
+
+GameHookTable GameHooks{};

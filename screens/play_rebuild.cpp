@@ -1,0 +1,274 @@
+#include "screens/play_rebuild.h"
+
+#include <cstring>
+
+#include "data/index_tables.h"
+#include "platform/platform.h"
+#include "runtime/fade.h"
+#include "runtime/picture_loader.h"
+#include "runtime/settings.h"
+#include "runtime/sprite.h"
+#include "runtime/text_layer.h"
+#include "runtime/texture.h"
+#include "scenario/game_main.h"
+#include "scenario/game_state.h"
+#include "scenario/interpreter.h"
+#include "scenario/loaders.h"
+#include "screens/play_pending.h"
+#include "screens/save_data.h"
+
+namespace {
+
+constexpr uint32_t kFlags = 0x13;  // scale, rotate, tint
+constexpr int32_t kIndicatorSprite = 337;
+constexpr int32_t kMaxChoiceTiles = 24;
+constexpr int32_t kTintDrawSlot = 11;     // over the scene, under the window
+constexpr int32_t kFadeDrawSlot = 1058;   // over everything
+
+ScenarioStateRecord& S = ScenarioState;
+
+// The y of the first of n options as the choice opcode places it; a count
+// outside 2-5 takes the nearest layout.  (Shared with the choice opcode once
+// both are in one place.)
+constexpr int32_t ChoiceTop(int32_t n) {
+    switch (n) {
+        case 1: return 183;
+        case 2: return 153;
+        case 3: return 113;
+        case 4: return 93;
+        default: return 53;
+    }
+}
+
+// The script's option number (1-based) of the visible option at place
+// `shown` (1-based), past the hidden ones; 0 when there is none.
+int32_t OperandNumber(int32_t shown) {
+    int32_t seen = 0;
+    for (int32_t k = 0; k < 8; ++k) {
+        if (S.choiceHiddenMask & (1u << k)) continue;
+        if (++seen == shown) return k + 1;
+    }
+    return 0;
+}
+
+void Place(int32_t sprite, double x, double y, int32_t cell, bool shown) {
+    SetSprite(sprite, kFlags, 0, 0, x, y, cell);
+    Sprites[sprite].visible = shown ? 1 : 0;
+}
+
+void ChoiceColour(int32_t code, int32_t* r, int32_t* g, int32_t* b) {
+    static constexpr uint8_t kColours[8][3] = {{255, 255, 255}, {0, 0, 255}, {0, 255, 0}, {0, 255, 255},
+                                               {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {0, 0, 0}};
+    const uint8_t* c = kColours[code >= 0 && code < 8 ? code : 0];
+    *r = c[0], *g = c[1], *b = c[2];
+}
+
+// Movements that ran without a wait are finished at once: the scene is
+// rebuilt where they were going, and no tween carries on a sprite that the
+// rebuild has just set anew.
+void FinishUnsyncedMovements() {
+    // An event picture on its way out is gone when it arrives.
+    if (S.eventOutUnsynced) std::memset(S.eventName, 0, sizeof S.eventName);
+    S.eventInUnsynced = 0;
+    S.eventOutUnsynced = 0;
+    S.bgMoveUnsynced = 0;
+    for (int32_t s = 0; s <= 5; ++s) Sprites[s].moveActive = 0;
+}
+
+void RebuildPicture(int32_t sprite, int32_t cell, int32_t slot) {
+    SetCellPivot(cell, slot, 0, 0, 800, 600, 400, 300);
+    SetSprite(sprite, kFlags, 0, 0, 400, 300, cell);
+    Sprites[sprite].moveTargetX = 400;
+    Sprites[sprite].moveTargetY = 300;
+}
+
+void RebuildChoices() {
+    int32_t n = S.choiceCount;
+    if (n < 1) return;
+    if (n > 5) n = 5;
+    int32_t longest = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t len = static_cast<int32_t>(strnlen(S.choiceText[i], sizeof S.choiceText[i]));
+        if (len > longest) longest = len;
+    }
+    int32_t w = longest / 2;
+    if (w > kMaxChoiceTiles) w = kMaxChoiceTiles;
+    const int32_t x = 400 - 12 * w;
+    const int32_t top = ChoiceTop(n) - 2;
+    // Ids past the history have no record of earlier picks.
+    const uint8_t history =
+        S.choiceId >= 0 && S.choiceId < static_cast<int32_t>(sizeof S.choiceHistory) ? S.choiceHistory[S.choiceId] : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t r, g, b;
+        ChoiceColour(S.choiceColor[i], &r, &g, &b);
+        if ((history >> (OperandNumber(i + 1) % 8)) & 1) r = g = b = 128;
+        const int32_t y = top + 60 * i;
+        SetTextLayer(6 + i, 656 + i, 24, x, y, 255, r, g, b, S.choiceText[i]);
+        const int32_t boxY = y - 6;
+        Place(27 + i, x - 24, boxY, 60, true);
+        Place(157 + i, x - 24, boxY, 63, false);
+        for (int32_t j = 0; j < w; ++j) {
+            Place(37 + i * w + j, x + 24 * j, boxY, 62, true);
+            Place(167 + i * w + j, x + 24 * j, boxY, 65, false);
+        }
+        Place(32 + i, x + 24 * w, boxY, 61, true);
+        Place(162 + i, x + 24 * w, boxY, 64, false);
+    }
+}
+
+void ApplyTint() {
+    int32_t r, g, b;
+    if (!TintColour(S.tintKind, &r, &g, &b)) return;
+    FadeState.drawSlot = kTintDrawSlot;
+    StartFade(0, 0, 0, 255, r, g, b);
+}
+
+void PlaceIndicator() {
+    for (int32_t layer = 1; layer <= 4; ++layer)
+        for (int16_t& a : TextLayers[layer].cornerAlpha) a = 255;
+    int32_t empty = 4;
+    for (int32_t line = 0; line < 4; ++line)
+        if (S.lines[line][0] == 0) {
+            empty = line;
+            break;
+        }
+    const TextLayer& p = TextLayers[empty];  // the layer before the first empty line
+    const int32_t c = static_cast<int32_t>(strnlen(p.text, sizeof p.text)) / 2;
+    SpriteRecord& s = Sprites[kIndicatorSprite];
+    if (c == 24) {
+        s.x = 32;
+        s.y = 432 + 36 * empty;
+    } else {
+        s.x = p.x + 24 * c;
+        s.y = p.y + 3;
+    }
+    s.visible = 1;
+    s.alpha = 0;
+    s.blinkStart = TimeGetTime();
+    s.blinkPhase = 0;
+}
+
+void SetNamePlate() {
+    // Set even when the name is hidden: the click indicator measures from it.
+    SetTextLayer(0, 650, 24, 15, 368, 255, 255, 255, 255, S.nameHidden == 0 ? S.speakerName : "");
+}
+
+}  // namespace
+
+bool TintColour(int32_t kind, int32_t* red, int32_t* green, int32_t* blue) {
+    static constexpr uint8_t kTints[9][3] = {{0, 0, 0},     {0, 0, 0},   {0, 0, 255},   {0, 255, 0},    {0, 255, 255},
+                                             {255, 0, 0},   {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
+    if (kind < 1 || kind > 8) return false;
+    *red = kTints[kind][0], *green = kTints[kind][1], *blue = kTints[kind][2];
+    return true;
+}
+
+void LoadPlaySheet() {
+    if (!SheetIndex.entries || SheetIndex.count <= SheetGame || SheetIndex.count <= SheetGameMask) return;
+    const ArchiveIndexEntry& p = SheetIndex.entries[SheetGame];
+    const ArchiveIndexEntry& m = SheetIndex.entries[SheetGameMask];
+    LoadBmpArchiveMasked(4, kSheetArchive, kSheetArchive, 0, 0, p.offset, p.size, m.offset, m.size);
+}
+
+void SetPlayObjects() {
+    Place(12, 16, 352, 51, true);
+    Place(13, 16, 408, 67, true);
+    const int32_t middles[] = {46, 195, 344, 493};
+    for (int32_t i = 0; i < 4; ++i) Place(14 + i, middles[i], 408, 68, true);
+    Place(18, 642, 408, 69, true);
+    Place(19, 641, 420, 272, true);
+    Place(25, 688, 420, 273, true);
+    Place(26, 732, 420, 274, true);
+    Place(22, 641, 471, 275, true);
+    Place(23, 641, 505, 276, true);
+    Place(24, 641, 539, 277, true);
+    Place(kIndicatorSprite, 0, 0, 66, false);
+    Place(287, 216, 88, 192, false);
+    for (int32_t i = 0; i < 6; ++i) Place(288 + i, 306, 184 + 48 * i, 193 + i, false);
+    SetRectSprite(294, 83, 24, 602, 544, 176, 166, 120, 67);
+    Place(295, 83, 24, 78, true);
+    Place(296, 91, 24, 79, true);
+    Place(297, 91, 568, 79, true);
+    Place(298, 685, 24, 199, true);
+    Place(299, 730, 546, 70, true);
+    Place(300, 730, 546, 71, false);
+    Place(335, 685, 32, 72, false);
+    Place(336, 685, 543, 73, false);
+    Place(301, 697, 60, 74, true);
+    Sprites[301].angle = 270;
+    for (int32_t s = 303; s <= 318; ++s) Place(s, 240, 0, 76, false);
+}
+
+void PlayScreenRebuild() {
+    DialogReturnState = -1;
+    FinishUnsyncedMovements();
+    ClearScreenCells();
+    ClearScreenSprites();
+    if (S.bgName[0]) {
+        LoadBgImage(S.bgName, 0);
+        RebuildPicture(0, 0, 0);
+    }
+    if (S.eventName[0]) {
+        LoadEventImage(S.eventName, 1);
+        RebuildPicture(4, 4, 1);
+    }
+    for (int32_t k = 0; k < 2; ++k)
+        if (S.charImage[k][0]) ShowCharacterPicture(k, S.charImage[k], S.charMask[k], static_cast<uint32_t>(S.charPos[k]));
+    LoadPlaySheet();
+    ResetAllTextLayers();
+    SetNamePlate();
+    for (int32_t i = 0; i < 4; ++i) SetTextLayer(1 + i, 651 + i, 24, 32, 431 + 36 * i, 255, 255, 255, 255, S.lines[i]);
+    // A message typed only in part is now on the screen whole.
+    if (S.waitKind == 1 && S.waitActive == 1) S.messageComplete = 1;
+    if (S.waitKind == 2 && S.waitActive == 1) RebuildChoices();
+    SetPlayObjects();
+    // The backlog objects the set-up shows belong to the backlog view only.
+    for (int32_t s = 294; s <= 301; ++s) Sprites[s].visible = 0;
+    if (S.nameHidden == 1) Sprites[12].visible = 0;
+    PlaySubState = 0;
+    GameState = StatePlay;
+    ApplyTint();
+    PlaceIndicator();
+    RebuildOnResume = 1;
+}
+
+void PlayLoad() {
+    PlayUiInit();
+    for (int32_t s = 294; s <= 301; ++s) Sprites[s].visible = 0;
+    Sprites[335].visible = 0;
+    Sprites[336].visible = 0;
+    ScenarioInit();
+    std::memset(&LoadRecord, 0, sizeof LoadRecord);
+    int32_t read = 0;
+    if (QuickLoadPending == 1) {
+        read = LoadGameData(SaveKindQuick, 0, &LoadRecord);
+    } else if (ConfirmKind == 4 || ConfirmKind == 5) {
+        read = LoadGameData(ConfirmKind == 4 ? SaveKindManual : SaveKindAuto, SlotListPage * 5 + SlotListSelection + 1,
+                            &LoadRecord);
+    }
+    QuickLoadPending = 0;
+    // Only a record that was read and checked is applied; anything else
+    // would start play from a zeroed state.
+    if (read == 0 || !ApplyLoadRecord()) {
+        ScenarioInit();
+        GameState = StateTitleInit;
+        return;
+    }
+    SetNamePlate();
+    Sprites[12].visible = S.nameHidden == 0 ? 1 : 0;
+    if (SettingsBlock.flag115Bit & 1) SetScriptFlag(115, 1);
+    if (SettingsBlock.flag116Bit & 1) SetScriptFlag(116, 1);
+    if (SettingsBlock.allFlowersBit & 1) SetScriptFlag(1, 1);
+    int32_t r, g, b;
+    if (TintColour(S.tintKind, &r, &g, &b)) {
+        FadeState.drawSlot = kTintDrawSlot;
+        StartFade(0, 0, 0, 255, r, g, b);
+    } else {
+        FadeState.drawSlot = kFadeDrawSlot;
+        FadeInBlack(16, 0, 0);
+    }
+    WindowHidden = 0;
+    RebuildOnResume = 0;
+    PlaySubState = 0;
+    DialogReturnState = -1;
+}

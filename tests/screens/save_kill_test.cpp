@@ -1,0 +1,102 @@
+// A writer killed at random instants never leaves a broken file: after every
+// kill sys.dat and the quick save hold one whole write, the old or the new.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/index_tables.h"
+#include "runtime/settings.h"
+#include "scenario/interpreter.h"
+#include "screens/name_entry.h"
+#include "screens/save_data.h"
+#include "screens/sys_data.h"
+#include "tests/support/headless_env.h"
+#include "tests/support/picture_fixture.h"
+
+namespace {
+
+constexpr const char kScript[] = "SCRIPT/sc1009.bin";
+
+// Generation g of the data: every read-flag word and every variable holds g.
+void Stamp(uint32_t g) {
+    for (uint32_t& w : SettingsBlock.readFlags) w = g;
+    for (int32_t& v : ScenarioState.vars) v = static_cast<int32_t>(g);
+}
+
+[[noreturn]] void WriteForever() {
+    for (uint32_t g = 1;; ++g) {
+        Stamp(g);
+        SaveSystemData();
+        SaveGameData(0, SaveKindQuick, 0, nullptr);
+    }
+}
+
+// The generation a whole file holds, or -1 when the file is not one write.
+int64_t SysDatGeneration() {
+    std::string b = ReadBytes(kSystemDataPath);
+    if (b.size() != sizeof(SettingsBlockRecord)) return -1;
+    SettingsBlockRecord s;
+    std::memcpy(&s, b.data(), sizeof s);
+    for (uint32_t w : s.readFlags)
+        if (w != s.readFlags[0]) return -1;
+    if (s.navigator != 3) return -1;
+    return s.readFlags[0];
+}
+
+int64_t SaveGeneration() {
+    SaveRecord r{};
+    if (LoadGameData(SaveKindQuick, 0, &r) != 2) return -1;
+    for (int32_t v : r.vars)
+        if (v != r.vars[0]) return -1;
+    return r.vars[0];
+}
+
+TEST(SaveKill, EveryKillLeavesTheOldOrTheNewFile) {
+    ScratchDir dir;
+    std::filesystem::create_directory("SAVE");
+    std::filesystem::create_directory("SCRIPT");
+    std::vector<uint8_t> script(500, 1);
+    std::vector<ArchiveIndexEntry> rows = MakeArchive(kScriptArchive, {kScript}, {script});
+    const ArchiveIndex saved = ScriptIndex;
+    ScriptIndex = {rows.data(), static_cast<int32_t>(rows.size())};
+    LoadSystemData();
+    SetDefaultSettings();
+    SettingsBlock.navigator = 3;
+    std::memset(&ScenarioState, 0, sizeof ScenarioState);
+    std::strcpy(ScenarioState.scriptName, kScript);
+    ScenarioState.opPc = 100;
+    ScenarioState.waitActive = 1;
+    Stamp(0);
+    ASSERT_EQ(SaveSystemData(), 7552);
+    ASSERT_EQ(SaveGameData(0, SaveKindQuick, 0, nullptr), 1);
+
+    std::mt19937 random(12);
+    int64_t lastSys = 0, lastSave = 0;
+    for (int round = 0; round < 40; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) WriteForever();
+        usleep(std::uniform_int_distribution<int>(0, 4000)(random));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        int64_t sys = SysDatGeneration();
+        int64_t save = SaveGeneration();
+        ASSERT_GE(sys, 0) << "round " << round;
+        ASSERT_GE(save, 0) << "round " << round;
+        lastSys = sys;
+        lastSave = save;
+    }
+    ScriptIndex = saved;
+    // The writer ran between the kills (else the test proves nothing).
+    EXPECT_GT(lastSys + lastSave, 0);
+}
+
+}  // namespace
