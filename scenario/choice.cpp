@@ -81,17 +81,6 @@ void HideOptions(const char* list, int32_t operandCount) {
     }
 }
 
-// The option's number in the script (1-based) of the visible option at
-// place `shown` (1-based); 0 when there is none.
-int32_t OperandNumber(int32_t shown) {
-    int32_t seen = 0;
-    for (int32_t k = 0; k < 8; ++k) {
-        if (S.choiceHiddenMask & (1u << k)) continue;
-        if (++seen == shown) return k + 1;
-    }
-    return 0;
-}
-
 void AppendChoiceRecord(int32_t operandCount) {
     BacklogRecord& r = BacklogAppendBegin();
     r.voiceId = -1;
@@ -130,6 +119,15 @@ void LayOut() {
 }
 
 }  // namespace
+
+int32_t ChoiceOperandNumber(int32_t shown) {
+    int32_t seen = 0;
+    for (int32_t k = 0; k < 8; ++k) {
+        if (S.choiceHiddenMask & (1u << k)) continue;
+        if (++seen == shown) return k + 1;
+    }
+    return 0;
+}
 
 void ChoiceRgb(int32_t code, int32_t* red, int32_t* green, int32_t* blue) {
     if (code == 0) {
@@ -231,7 +229,7 @@ void WaitSelect() {
 
     PlaySoundSlot(SlotSeDecide, 0);
     int32_t shown = S.choiceHover;
-    int32_t number = OperandNumber(shown);
+    int32_t number = ChoiceOperandNumber(shown);
     S.choiceHover = S.choiceResult = number;
     S.waitActive = 0;
     // Ids without a history byte record nothing.

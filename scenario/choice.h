@@ -32,6 +32,10 @@ constexpr int32_t ChoiceTextX(int32_t tiles) { return 400 - 12 * tiles; }
 // red, bit 2 green, bit 1 blue.
 void ChoiceRgb(int32_t code, int32_t* red, int32_t* green, int32_t* blue);
 
+// The option's number in the script (1-based) of the visible option at place
+// shown (1-based), past the hidden ones; 0 when there is none.
+int32_t ChoiceOperandNumber(int32_t shown);
+
 // Shows the normal boxes of the visible options (left end, middle tiles,
 // right end) or hides them.
 void SetChoiceBoxesVisible(int32_t count, int32_t tiles, bool visible);

@@ -27,7 +27,8 @@
 #include "scenario/popup_help.h"
 #include "screens/menus_pending.h"
 #include "screens/name_entry.h"
-#include "screens/persistence_pending.h"
+#include "screens/play_rebuild.h"
+#include "screens/save_data.h"
 #include "screens/save_data.h"
 #include "screens/sys_data.h"
 
@@ -67,11 +68,6 @@ const ButtonRow* FindButton(int32_t selection) {
 }
 
 int32_t HalfSecondFrames() { return static_cast<int16_t>(500 / GetFrameTimeMs(DrawFps)); }
-
-void Place(int32_t sprite, double x, double y, int32_t cell, bool shown) {
-    SetSprite(sprite, kFlags, 0, 0, x, y, cell);
-    Sprites[sprite].visible = shown ? 1 : 0;
-}
 
 void SetVisible(int32_t first, int32_t last, uint8_t visible) {
     for (int32_t s = first; s <= last; ++s) Sprites[s].visible = visible;
@@ -343,48 +339,15 @@ void AdvanceStaffRoll() {
 }
 
 // The game sheet into texture slot 4 by its fixed rows of the set index.
-void LoadGameSheet() {
-    if (!SheetIndex.entries || SheetIndex.count <= SheetGame || SheetIndex.count <= SheetGameMask) return;
-    const ArchiveIndexEntry& p = SheetIndex.entries[SheetGame];
-    const ArchiveIndexEntry& m = SheetIndex.entries[SheetGameMask];
-    LoadBmpArchiveMasked(4, kSheetArchive, kSheetArchive, 0, 0, p.offset, p.size, m.offset, m.size);
-}
 
 }  // namespace
 
 void PlayUiInit() {
-    LoadGameSheet();
+    LoadPlaySheet();
     ClearScreenCells();
     ClearScreenSprites();
     for (BacklogRecord& r : Backlog) r = BacklogRecord{};
-
-    Place(12, 16, 352, 51, true);
-    Place(13, 16, 408, 67, true);
-    const int32_t middles[] = {46, 195, 344, 493};
-    for (int32_t i = 0; i < 4; ++i) Place(14 + i, middles[i], 408, 68, true);
-    Place(18, 642, 408, 69, true);
-    Place(19, 641, 420, 272, true);
-    Place(25, 688, 420, 273, true);
-    Place(26, 732, 420, 274, true);
-    Place(22, 641, 471, 275, true);
-    Place(23, 641, 505, 276, true);
-    Place(24, 641, 539, 277, true);
-    Place(kIndicatorSprite, 0, 0, 66, false);
-    Place(kMenuPanelSprite, 216, 88, 192, false);
-    for (int32_t i = 0; i < 6; ++i) Place(288 + i, 306, 184 + 48 * i, 193 + i, false);
-    SetRectSprite(294, 83, 24, 602, 544, 176, 166, 120, 67);
-    Place(295, 83, 24, 78, true);
-    Place(296, 91, 24, 79, true);
-    Place(297, 91, 568, 79, true);
-    Place(298, 685, 24, 199, true);
-    Place(299, 730, 546, 70, true);
-    Place(300, 730, 546, 71, false);
-    Place(335, 685, 32, 72, false);
-    Place(336, 685, 543, 73, false);
-    Place(301, 697, 60, 74, true);
-    Sprites[301].angle = 270;
-    for (int32_t s = 303; s <= 318; ++s) Place(s, 240, 0, 76, false);
-
+    SetPlayObjects();
     ResetAllTextLayers();
     BacklogCount = 0;
     BacklogLineTotal = 0;

@@ -14,6 +14,8 @@
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
+#include "scenario/choice.h"
+#include "screens/play.h"
 #include "screens/play_pending.h"
 #include "screens/save_data.h"
 
@@ -21,46 +23,14 @@ namespace {
 
 constexpr uint32_t kFlags = 0x13;  // scale, rotate, tint
 constexpr int32_t kIndicatorSprite = 337;
-constexpr int32_t kMaxChoiceTiles = 24;
 constexpr int32_t kTintDrawSlot = 11;     // over the scene, under the window
 constexpr int32_t kFadeDrawSlot = 1058;   // over everything
 
 ScenarioStateRecord& S = ScenarioState;
 
-// The y of the first of n options as the choice opcode places it; a count
-// outside 2-5 takes the nearest layout.  (Shared with the choice opcode once
-// both are in one place.)
-constexpr int32_t ChoiceTop(int32_t n) {
-    switch (n) {
-        case 1: return 183;
-        case 2: return 153;
-        case 3: return 113;
-        case 4: return 93;
-        default: return 53;
-    }
-}
-
-// The script's option number (1-based) of the visible option at place
-// `shown` (1-based), past the hidden ones; 0 when there is none.
-int32_t OperandNumber(int32_t shown) {
-    int32_t seen = 0;
-    for (int32_t k = 0; k < 8; ++k) {
-        if (S.choiceHiddenMask & (1u << k)) continue;
-        if (++seen == shown) return k + 1;
-    }
-    return 0;
-}
-
 void Place(int32_t sprite, double x, double y, int32_t cell, bool shown) {
     SetSprite(sprite, kFlags, 0, 0, x, y, cell);
     Sprites[sprite].visible = shown ? 1 : 0;
-}
-
-void ChoiceColour(int32_t code, int32_t* r, int32_t* g, int32_t* b) {
-    static constexpr uint8_t kColours[8][3] = {{255, 255, 255}, {0, 0, 255}, {0, 255, 0}, {0, 255, 255},
-                                               {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {0, 0, 0}};
-    const uint8_t* c = kColours[code >= 0 && code < 8 ? code : 0];
-    *r = c[0], *g = c[1], *b = c[2];
 }
 
 // Movements that ran without a wait are finished at once: the scene is
@@ -100,8 +70,8 @@ void RebuildChoices() {
         S.choiceId >= 0 && S.choiceId < static_cast<int32_t>(sizeof S.choiceHistory) ? S.choiceHistory[S.choiceId] : 0;
     for (int32_t i = 0; i < n; ++i) {
         int32_t r, g, b;
-        ChoiceColour(S.choiceColor[i], &r, &g, &b);
-        if ((history >> (OperandNumber(i + 1) % 8)) & 1) r = g = b = 128;
+        ChoiceRgb(S.choiceColor[i], &r, &g, &b);
+        if ((history >> (ChoiceOperandNumber(i + 1) % 8)) & 1) r = g = b = 128;
         const int32_t y = top + 60 * i;
         SetTextLayer(6 + i, 656 + i, 24, x, y, 255, r, g, b, S.choiceText[i]);
         const int32_t boxY = y - 6;

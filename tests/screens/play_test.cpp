@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "data/index_tables.h"
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -439,7 +441,6 @@ TEST_F(PlayTest, QuickSaveWithoutASaveFolderPlaysTheRefusal) {
 }
 
 TEST_F(PlayTest, QuickSaveWritesTheQuickSaveFile) {
-    GTEST_SKIP() << "needs the save writer";
     ScenarioCalls.saveGameData = savedCalls.saveGameData;  // the real writer
     std::filesystem::create_directory("SAVE");
     ScriptHalted = 1;
@@ -472,9 +473,17 @@ TEST_F(PlayTest, QuickLoadOfAMissingEmptyOrUnreadableSaveStaysInTheGame) {
 }
 
 TEST_F(PlayTest, QuickLoadOfAGoodSaveFadesOutAndLoads) {
-    GTEST_SKIP() << "needs the save writer";
     ScenarioCalls.saveGameData = savedCalls.saveGameData;
     std::filesystem::create_directory("SAVE");
+    // A save is only loadable when it names a script of the set and a place
+    // inside it.
+    ArchiveIndexEntry row{};
+    std::strcpy(row.name, kFirstScript);
+    row.size = 4096;
+    const ArchiveIndex savedScripts = ScriptIndex;
+    ScriptIndex = {&row, 1};
+    std::strcpy(ScenarioState.scriptName, kFirstScript);
+    ScenarioState.pc = ScenarioState.opPc = 32;
     ScriptHalted = 1;
     Frame({.left = true, .x = 700, .y = 520});  // quick save
     ASSERT_TRUE(std::filesystem::exists("SAVE/q_save.sav"));
@@ -483,6 +492,7 @@ TEST_F(PlayTest, QuickLoadOfAGoodSaveFadesOutAndLoads) {
     EXPECT_EQ(QuickLoadPending, 1);
     EXPECT_EQ(FadeState.busy, 1);
     EXPECT_EQ(FadeState.drawSlot, 1058);
+    ScriptIndex = savedScripts;
     ScriptHalted = 0;
 }
 
@@ -540,6 +550,7 @@ TEST_F(PlayTest, TheFirstFrameHidesTheWindowUntilTheFirstMessage) {
 }
 
 TEST_F(PlayTest, AReturnToPlayFadesInAndKeepsAHiddenWindowHidden) {
+    ScenarioState.tintKind = 0;  // a scene faded in; a tinted one returns without a fade
     RebuildOnResume = 1;
     WindowHidden = 1;
     PlaySubState = SubResume;
