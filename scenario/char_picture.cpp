@@ -337,6 +337,9 @@ void ScrCharOn() {
     // A new picture that no keyword placed would never be shown: it stands
     // at its place at once.
     if (same == 0 && !placed) ShowAt(s, x, y);
+    // A linear move of the same character takes its own length, not the pace
+    // an earlier movement left in the step.
+    if (same == 1 && sp.moveEasing == EaseLinear) SetLinearStep(sp);
 
     const bool inTheWay = StandsAt(o, sp.moveTargetX, sp.moveTargetY);
     if (sp.moveActive == 1) {
