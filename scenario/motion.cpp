@@ -278,21 +278,3 @@ static void UpdateCharSway(int32_t axis) {
 
 void UpdateCharSwayX() { UpdateCharSway(1); }
 void UpdateCharSwayY() { UpdateCharSway(2); }
-
-void UpdateCharTweenA() {
-    if (S.eventInUnsynced != 1) return;
-    SpriteRecord& s = Sprites[4];
-    if (MoveArrived(s)) S.eventInUnsynced = 0;
-    else StepMoveDownward(s);
-    s.moveFrame += 1;
-}
-
-void UpdateCharTweenB() {
-    if (S.eventOutUnsynced != 1) return;
-    SpriteRecord& s = Sprites[4];
-    if (MoveArrived(s)) S.eventOutUnsynced = 0;
-    else StepMove(s, MoveExit);
-    s.moveFrame += 1;
-}
-
-void UpdateBgMove() {}
