@@ -65,7 +65,7 @@ struct Command {
 
 Command MakeCommand(Reader& r) {
     Command c;
-    const uint8_t which = r.Next() % 5;
+    const uint8_t which = r.Next() % 12;
     const char* name = kNames[r.Next() % 8];
     const char* position = kPositions[r.Next() % 8];
     char effects[32];
@@ -91,6 +91,47 @@ Command MakeCommand(Reader& r) {
             PutText(b, position, 24);
             PutText(b, effects, 24);
             PutShort(b, c.ms);
+            break;
+        case 4:
+            b.push_back(19);
+            PutText(b, name, 8);
+            PutText(b, effects, 24);
+            PutShort(b, c.ms);
+            PutShort(b, r.Next() | (r.Next() << 8));
+            PutShort(b, static_cast<int8_t>(r.Next()));
+            break;
+        case 5:
+        case 8:
+            b.push_back(which == 5 ? 20 : 41);
+            PutText(b, which == 5 ? effects : k1, 24);
+            PutShort(b, c.ms);
+            break;
+        case 6:
+        case 7:
+            b.push_back(which == 6 ? 21 : 40);
+            PutText(b, (r.Next() & 1) ? "bg002d/x" : name, 8);
+            PutText(b, which == 6 ? effects : k1, 24);
+            PutShort(b, c.ms);
+            break;
+        case 9:
+            b.push_back(31);
+            PutShort(b, r.Next() % 10);
+            PutShort(b, c.ms);
+            break;
+        case 10:
+            b.push_back(32);
+            PutShort(b, r.Next() % 20 - 5);
+            PutShort(b, r.Next() % 20 - 5);
+            PutShort(b, c.ms);
+            PutShort(b, r.Next() % 8 - 2);
+            break;
+        case 11:
+            b.push_back(28);
+            PutText(b, k1, 24);
+            PutShort(b, r.Next() % 10 - 1);
+            PutShort(b, c.ms);
+            b.push_back(30);
+            b.push_back(0);
             break;
         default: {
             b.push_back(which == 2 ? 17 : 18);
@@ -180,9 +221,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // sprite that holds it until it ends.
         const int32_t bound = 3 * frames + 50 + 5 + unsyncFrames;
         Trace(c.text);
-        Frame();
         int32_t waited = 0;
-        while (ScenarioState.waitActive == 1) {
+        Frame();
+        while (ScenarioState.waitActive == 1 || ScenarioState.pc < ScriptLength) {
             if (++waited > bound) {
                 Trace("outlived");
                 __builtin_trap();

@@ -34,7 +34,7 @@ stage "threaded tests (thread sanitizer)" \
 
 fuzz() {
   CC=clang CXX=clang++ configure build-fuzz -DQV_FUZZ=ON -DQV_SANITIZE=address -DQV_BENCH=OFF
-  cmake --build build-fuzz -j "$jobs" --target fuzz_interpreter fuzz_huffman_decode || return 1
+  cmake --build build-fuzz -j "$jobs" --target fuzz_interpreter fuzz_huffman_decode fuzz_picture_waits || return 1
   local corpus rc=0
   corpus=$(mktemp -d)
   mkdir "$corpus/scripts" "$corpus/packed"
@@ -48,6 +48,9 @@ fuzz() {
       >interpreter.log 2>&1) || { tail -n 40 "$corpus/interpreter.log"; rc=1; }
   (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_huffman_decode" -max_total_time=20 -timeout=10 -max_len=8192 packed \
       >huffman.log 2>&1) || { tail -n 40 "$corpus/huffman.log"; rc=1; }
+  mkdir "$corpus/waits"
+  (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_picture_waits" -max_total_time=30 -timeout=10 -max_len=512 waits \
+      >waits.log 2>&1) || { tail -n 40 "$corpus/waits.log"; rc=1; }
   rm -rf "$corpus"
   return $rc
 }
