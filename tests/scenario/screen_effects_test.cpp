@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/index_tables.h"
+#include "platform/audio.h"
 #include "platform/platform.h"
 #include "runtime/device.h"
 #include "runtime/draw_thread.h"
@@ -14,6 +15,7 @@
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
+#include "runtime/window.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
 #include "scenario/motion.h"
@@ -322,6 +324,43 @@ TEST_F(MusicTest, SoundEffectPlaysOnceOnItsSlot) {
     EXPECT_EQ(SoundSlotLooping(1), 0);
     Run("SePlay name=\"404\"\n");
     EXPECT_EQ(SoundSlots[1].loaded, 0);
+}
+
+// A lost device (here a mode change, which releases and restores the same
+// way) restarts the music the script started, and nothing after a stop or
+// after a name that played nothing.
+TEST_F(ScreenEffectsTest, DeviceLossRestartsOnlyTheMusicThatPlays) {
+    ScratchDir dir;
+    PlatformCreateWindow("t", WindowStyle::Framed, 100, 80, 806, 628);
+    AudioSetBackend(AudioBackend::Null);
+    AudioNullSetStepped(1);
+    SoundSlotClearAll();
+    ASSERT_EQ(DSoundInitForSound(), 1);
+    const ArchiveIndex savedBgm = BgmIndex;
+    auto bgm = MakeArchive("SOUND/BGM/bgm.vrk", {"SOUND/BGM/bgm020.ogg"}, {EncodeOggSeconds(3.0, 44100, 2)});
+    BgmIndex = {bgm.data(), 1};
+    struct Case {
+        const char* script;
+        bool playing;
+    } cases[] = {
+        {"BgmPlay name=\"020\" loop=1\n", true},
+        {"BgmStop\n", false},
+        {"BgmPlay name=\"020\" loop=0\n", true},
+        {"BgmPlay name=\"999\" loop=1\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        SceneScript(c.script);
+        SceneFrame();
+        ChangeScreenMode();
+        EXPECT_EQ(IsSoundPlaying(0) != 0, c.playing);
+        ChangeScreenMode();
+        EXPECT_EQ(IsSoundPlaying(0) != 0, c.playing);
+    }
+    std::memset(CurrentBgmName, 0, sizeof CurrentBgmName);
+    BgmIndex = savedBgm;
+    ReleaseSoundSystem();
+    PlatformDestroyWindow();
 }
 
 }  // namespace
