@@ -462,4 +462,23 @@ TEST_F(CharPictureTest, HeadlessFrameShowsTheCharacter) {
     EXPECT_EQ(TextureSlots[3].kind, 3);
 }
 
+// A picture whose mask is not in the index (or that is not there itself)
+// loads nothing: the slot keeps what it held.
+TEST_F(CharPictureTest, MissingMaskLoadsNothing) {
+    ScratchDir dir;
+    std::vector<KitRgb> px(400 * 600, KitRgb{10, 200, 30});
+    std::vector<ArchiveIndexEntry> rows = MakeArchive("PICTURE/CHAR/ch.vrk", {kRio1}, {MakeBmp24(400, 600, px.data())});
+    const ArchiveIndex saved = CharIndex;
+    CharIndex = {rows.data(), static_cast<int32_t>(rows.size())};
+    SceneScript(On("ch11101", "BU_L", "", 0) + On("ch99901", "BU_R", "", 0));
+    SceneFrame();
+    SceneFrame();
+    CharIndex = saved;
+    EXPECT_EQ(Texel(3, 10, 10), 0xFFFF0000u);
+    EXPECT_EQ(Texel(3, 410, 10), 0xFFFF0000u);
+    EXPECT_EQ(TextureSlots[3].restoreCount, 0);
+    EXPECT_EQ(Sprites[2].x, 200);
+    EXPECT_EQ(Sprites[3].x, 600);
+}
+
 }  // namespace

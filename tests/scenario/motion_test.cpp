@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "runtime/draw_thread.h"
 #include "runtime/sprite.h"
@@ -33,6 +35,43 @@ TEST_F(MotionTest, LengthsInFrames) {
     EXPECT_EQ(MsToFrames(1000), 76);
     DrawFps = 0;  // not measured yet: 60 a second
     EXPECT_EQ(MsToFrames(1000), 62);
+}
+
+TEST_F(MotionTest, EffectKeywordPairs) {
+    struct Case {
+        const char* field;
+        int first, second;
+    } cases[] = {
+        {"EF_LEFT", KwLeft, -1},
+        {"EF_LEFT+SP_SLOW", KwLeft, KwSlow},
+        {"EF_LEFT+SP_SLOW,NOSYNC", KwLeft, KwNoSync},  // only the last token counts
+        {"EF_FADE + \tSP_FAST ", KwFade, KwFast},
+        {"NOSYNC+", KwNoSync, -1},
+        {"+EF_FADE", -1, KwFade},
+        {"EF_LEFTX+SP_LINEY", -1, -1},
+        {"", -1, -1},
+        {"\x82\x2B+EF_DOWN", -1, KwDown},  // a "+" inside a two-byte character is not one
+        {"EF_UP+TRANS_CIRCLE_OPEN", KwUp, KwTransCircleOpen},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> script(kScriptHeaderSize, 0);
+        for (size_t i = 0; i < 24; ++i) script.push_back(i < std::strlen(c.field) ? c.field[i] : 0);
+        SetScriptBytes(script.data(), script.size());
+        int32_t k[2];
+        ReadEffectKeywords(kScriptHeaderSize, 24, k);
+        EXPECT_EQ(k[0], c.first) << c.field;
+        EXPECT_EQ(k[1], c.second) << c.field;
+    }
+    // A field that fills its width is read whole.
+    std::vector<uint8_t> script(kScriptHeaderSize, 0);
+    const char full[] = "SP_SLOW+ xxxxxxx EF_DOWN";
+    script.insert(script.end(), full, full + 24);
+    script.push_back('Z');
+    SetScriptBytes(script.data(), script.size());
+    int32_t k[2];
+    ReadEffectKeywords(kScriptHeaderSize, 24, k);
+    EXPECT_EQ(k[0], KwSlow);
+    EXPECT_EQ(k[1], KwDown);
 }
 
 TEST_F(MotionTest, EasedFractions) {
