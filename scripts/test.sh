@@ -34,27 +34,33 @@ stage "threaded tests (thread sanitizer)" \
 
 fuzz() {
   CC=clang CXX=clang++ configure build-fuzz -DQV_FUZZ=ON -DQV_SANITIZE=address -DQV_BENCH=OFF
-  cmake --build build-fuzz -j "$jobs" --target fuzz_interpreter fuzz_huffman_decode fuzz_save_record || return 1
+  cmake --build build-fuzz -j "$jobs" --target fuzz_interpreter fuzz_huffman_decode fuzz_save_record \
+      fuzz_picture_waits || return 1
   local corpus rc=0
   corpus=$(mktemp -d)
-  mkdir "$corpus/scripts" "$corpus/packed"
+  mkdir "$corpus/scripts" "$corpus/packed" "$corpus/saves" "$corpus/waits"
   for src in tests/tools/scripts/*.txt demo/scripts/*.txt; do
     build/scrasm "$src" -o "$corpus/scripts/$(basename "$src" .txt).bin" || rc=1
   done
   # The member harness takes 260 bytes and more: seed it with some.
   head -c 1200 build/demo-data/SOUND/SE/se.vrk >"$corpus/packed/seed"
-  # A script or member that makes one run take 10 s is a hang: reported, not waited out.
-  (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_interpreter" -max_total_time=45 -timeout=10 -max_len=4096 scripts \
-      >interpreter.log 2>&1) || { tail -n 40 "$corpus/interpreter.log"; rc=1; }
-  (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_huffman_decode" -max_total_time=20 -timeout=10 -max_len=8192 packed \
-      >huffman.log 2>&1) || { tail -n 40 "$corpus/huffman.log"; rc=1; }
   # Save records: seeded with a current record that names a demo script behind it.
-  mkdir "$corpus/saves"
   { printf 'ver1.03'; head -c 5 /dev/zero; printf '\x20\0\0\0'; head -c 32 /dev/zero; printf 'SCRIPT/sc0001.bin'
     head -c $((4252 - 65)) /dev/zero; cat "$(ls "$corpus"/scripts/*.bin | head -n 1)"; } >"$corpus/saves/seed"
-  # It works in a directory of its own: the corpus and the artifacts by full path.
-  (cd "$corpus" && "$OLDPWD/build-fuzz/fuzz_save_record" -max_total_time=20 -timeout=10 -max_len=8192 \
-      -artifact_prefix="$corpus/" "$corpus/saves" >save_record.log 2>&1) || { tail -n 40 "$corpus/save_record.log"; rc=1; }
+  # The targets run side by side, each in a directory of its own with its
+  # corpus and artifacts by full path.  A script, member or record that makes
+  # one run take 10 s is a hang: reported, not waited out.
+  run_target() {  # name, seconds, max_len, corpus
+    mkdir -p "$corpus/run-$1"
+    (cd "$corpus/run-$1" && "$OLDPWD/build-fuzz/fuzz_$1" -max_total_time="$2" -timeout=10 -max_len="$3" \
+        -artifact_prefix="$corpus/run-$1/" "$4" >"$corpus/$1.log" 2>&1) || { tail -n 40 "$corpus/$1.log"; return 1; }
+  }
+  local pids=()
+  run_target interpreter 45 4096 "$corpus/scripts" & pids+=($!)
+  run_target huffman_decode 30 8192 "$corpus/packed" & pids+=($!)
+  run_target save_record 30 8192 "$corpus/saves" & pids+=($!)
+  run_target picture_waits 45 512 "$corpus/waits" & pids+=($!)
+  for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
   rm -rf "$corpus"
   return $rc
 }
