@@ -144,26 +144,9 @@ void ShowAllLines() {
     }
 }
 
-// Places the click indicator behind the last line before the first empty one.
 void FinishMessage(uint32_t now) {
-    for (int32_t i = 1; i <= 4; ++i) SetCorners(i, 255, 255, 255, 255);
     S.messageComplete = 1;
-    int32_t j = 0;
-    while (j < 4 && S.lines[j][0] != '\0') ++j;
-    const TextLayer& ref = TextLayers[j];
-    int32_t n = static_cast<int32_t>(strnlen(ref.text, sizeof ref.text)) / 2;
-    SpriteRecord& ind = Sprites[kIndicatorSprite];
-    if (n == 24) {
-        ind.x = 32;
-        ind.y = 432 + 36 * j;
-    } else {
-        ind.x = ref.x + 24 * n;
-        ind.y = ref.y + 3;
-    }
-    ind.visible = 1;
-    ind.alpha = 0;
-    ind.blinkPhase = 0;
-    ind.blinkStart = now;
+    PlaceClickIndicator(now);
 }
 
 void EndMessage() {
@@ -240,6 +223,26 @@ bool TypeStep(uint32_t now) {
 }
 
 }  // namespace
+
+void PlaceClickIndicator(uint32_t now) {
+    for (int32_t i = 1; i <= 4; ++i) SetCorners(i, 255, 255, 255, 255);
+    int32_t j = 0;
+    while (j < 4 && S.lines[j][0] != '\0') ++j;
+    const TextLayer& ref = TextLayers[j];  // the layer before the first empty line
+    int32_t n = static_cast<int32_t>(strnlen(ref.text, sizeof ref.text)) / 2;
+    SpriteRecord& ind = Sprites[kIndicatorSprite];
+    if (n == 24) {
+        ind.x = 32;
+        ind.y = 432 + 36 * j;
+    } else {
+        ind.x = ref.x + 24 * n;
+        ind.y = ref.y + 3;
+    }
+    ind.visible = 1;
+    ind.alpha = 0;
+    ind.blinkPhase = 0;
+    ind.blinkStart = now;
+}
 
 // --- shared pieces -----------------------------------------------------------------
 

@@ -57,5 +57,9 @@ void SetMessageLayer(int32_t layer, const char* text);
 // Makes the message window and its buttons visible (sprites 13 to 19 and 22
 // to 26), with the lit face of the auto or skip button while that mode is on.
 void ShowMessageWindow();
+// Opaque message lines and the click indicator behind the last line before
+// the first empty one (after a full line, at the start of the next), its
+// blink restarting at now.
+void PlaceClickIndicator(uint32_t now);
 // The decide input of this frame: Return, Z, keypad Enter or a left click.
 bool DecidePressed();

@@ -14,6 +14,7 @@
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
+#include "scenario/message.h"
 #include "scenario/choice.h"
 #include "screens/play.h"
 #include "screens/play_pending.h"
@@ -91,31 +92,6 @@ void ApplyTint() {
     if (!TintColour(S.tintKind, &r, &g, &b)) return;
     FadeState.drawSlot = kTintDrawSlot;
     StartFade(0, 0, 0, 255, r, g, b);
-}
-
-void PlaceIndicator() {
-    for (int32_t layer = 1; layer <= 4; ++layer)
-        for (int16_t& a : TextLayers[layer].cornerAlpha) a = 255;
-    int32_t empty = 4;
-    for (int32_t line = 0; line < 4; ++line)
-        if (S.lines[line][0] == 0) {
-            empty = line;
-            break;
-        }
-    const TextLayer& p = TextLayers[empty];  // the layer before the first empty line
-    const int32_t c = static_cast<int32_t>(strnlen(p.text, sizeof p.text)) / 2;
-    SpriteRecord& s = Sprites[kIndicatorSprite];
-    if (c == 24) {
-        s.x = 32;
-        s.y = 432 + 36 * empty;
-    } else {
-        s.x = p.x + 24 * c;
-        s.y = p.y + 3;
-    }
-    s.visible = 1;
-    s.alpha = 0;
-    s.blinkStart = TimeGetTime();
-    s.blinkPhase = 0;
 }
 
 void SetNamePlate() {
@@ -198,7 +174,7 @@ void PlayScreenRebuild() {
     PlaySubState = 0;
     GameState = StatePlay;
     ApplyTint();
-    PlaceIndicator();
+    PlaceClickIndicator(TimeGetTime());
     RebuildOnResume = 1;
 }
 
