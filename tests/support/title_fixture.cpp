@@ -93,6 +93,7 @@ void TitleFixture::SetUpScreens() {
     BgmIndex = {bgmRows.data(), static_cast<int32_t>(bgmRows.size())};
 
     DrawFps = 50;
+    ResetAllTextLayers();  // as the start-up leaves them
     GameDataInit();
     GameState = StateBoot;
 }
