@@ -22,6 +22,7 @@
 #include "screens/sys_data.h"
 #include "screens/title_pending.h"
 #include "tests/support/title_fixture.h"
+#include "tests/support/video_setup.h"
 
 namespace fs = std::filesystem;
 
@@ -408,6 +409,23 @@ TEST_F(ConfirmTest, AGoodbyeThatCannotBeLoadedQuitsAtOnce) {
     Frame();
     EXPECT_TRUE(QuitPosted());
     EXPECT_TRUE(fs::exists("SAVE/sys.dat"));
+}
+
+TEST_F(ConfirmTest, ThePanelIsDrawnAtItsPlaceAndLowerForTheStartQuestion) {
+    for (int32_t kind : {2, 0}) {
+        SCOPED_TRACE(kind);
+        int32_t top = kind == 0 ? 377 : 192;
+        Open(kind, StateTitle, 50, 50);
+        Frame({}, false, true);
+        // The common sheet's pattern (x * 16 + 1, y * 16 + 2, 77) from (0, 0).
+        EXPECT_EQ(BackPixel(184, top), 0x01024Du);
+        EXPECT_EQ(BackPixel(184 + 431, top + 215), 0xF1724Du);  // (431, 215) of the sheet
+        EXPECT_NE(BackPixel(183, top) & 0xFF, 0x4Du);
+        EXPECT_NE(BackPixel(184, top - 1) & 0xFF, 0x4Du);
+        EXPECT_NE(BackPixel(184 + 432, top + 215) & 0xFF, 0x4Du);
+        MouseAt(450, (kind == 0 ? 507 : 322) + 10);
+        Frame({}, true);  // No
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "screens/sys_data.h"
 #include "screens/title_pending.h"
 #include "tests/support/title_fixture.h"
+#include "tests/support/video_setup.h"
 
 namespace {
 
@@ -333,6 +334,22 @@ TEST_F(LogoTitleTest, BackFromTheExtrasByKeyboardTheCursorGoesToTheirButton) {
     ReadCursor();
     EXPECT_EQ(cursorX, 0);
     EXPECT_EQ(cursorY, 0);
+}
+
+TEST_F(LogoTitleTest, TheHoveredHighlightIsDrawnOverItsButton) {
+    EnterTitle();
+    MouseAt(600, 300);
+    Frame({}, false, true);
+    ASSERT_EQ(TitleSelection, 1);
+    // Pattern pixels (x * 16 + 1, y * 16 + 2, seed): the sheet's cell 177
+    // from (0, 48) at (504, 286), the title picture around it.
+    EXPECT_EQ(BackPixel(504, 286), 0x01022Cu);
+    EXPECT_EQ(BackPixel(727, 333), 0xF1F22Cu);
+    EXPECT_EQ(BackPixel(503, 286), 0x71E216u);
+    EXPECT_EQ(BackPixel(728, 333), 0x81D216u);
+    EXPECT_EQ(BackPixel(504, 285) & 0xFF, 0x16u);
+    EXPECT_EQ(BackPixel(504, 334) & 0xFF, 0x16u);
+    EXPECT_EQ(BackPixel(504, 240) & 0xFF, 0x16u);  // the start button's highlight is off
 }
 
 }  // namespace
