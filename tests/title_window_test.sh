@@ -14,7 +14,7 @@ work=$(mktemp -d)
 wm_pid=""
 game_pid=""
 trap 'kill $xvfb_pid $game_pid $wm_pid 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "title window test: $*"; exit 1; }
+fail() { echo "title window test: $*"; [ -f "$work/game.log" ] && tail -5 "$work/game.log"; exit 1; }
 
 [ -d "$build/demo-data" ] || fail "the build made no demo data set"
 command -v import >/dev/null 2>&1 || fail "imagemagick's import is missing"
@@ -63,7 +63,12 @@ cp -r "$build/demo-data/." "$work/run/"
 mkdir -p "$work/run/SAVE"
 rm -f "$work/run/SAVE/sys.dat"
 cd "$work/run"
-"$game" >"$work/game.log" 2>&1 &
+# The single-instance claim is an abstract socket, one a network namespace:
+# where one can be had, this copy gets its own, so a game running elsewhere
+# on the machine does not turn it away.
+isolate=()
+if unshare -n true 2>/dev/null; then isolate=(unshare -n); fi
+"${isolate[@]}" "$game" >"$work/game.log" 2>&1 &
 game_pid=$!
 win=""
 for _ in $(seq 300); do
