@@ -41,6 +41,7 @@ protected:
         ConfirmQuitting = 0;
         SlotListPage = 0;
         SlotListSelection = -1;
+        g_now = {2026, 12, 19, 12, 0, 0};
         PlatformSetLocalTimeSource(FixedTime);
         DrainEvents();
     }
@@ -298,6 +299,16 @@ TEST_F(ConfirmTest, ASaveWithNoRowChosenIsRefusedAndWritesNothing) {
     EXPECT_TRUE(fs::is_empty("SAVE"));
     EXPECT_EQ(GameState, StateSaveLoad);
     EXPECT_EQ(Sprites[800].active, 0);
+    // A page past the last names slot 51: refused the same way.
+    Open(3, StateSaveLoad);
+    SlotListPage = 10;
+    SlotListSelection = 0;
+    MouseAt(300, 330);
+    ArmSounds();
+    Frame({}, true);
+    EXPECT_TRUE(Playing(SlotSeRefuse));
+    EXPECT_EQ(SettingsBlock.lastSaveSlot, 17u);
+    EXPECT_TRUE(fs::is_empty("SAVE"));
 }
 
 TEST_F(ConfirmTest, AFailingSaveIsRefusedAndKeepsTheLastSavedSlot) {
@@ -383,9 +394,11 @@ TEST_F(ConfirmTest, TheGoodbyeFollowsTheHourAndTheProgramEndsWhenItIsOver) {
 }
 
 TEST_F(ConfirmTest, AGoodbyeThatNeverStopsEndsTheProgramAfterTenSeconds) {
+    SettingsBlock.navigator = 9;  // not a narrator: the first one speaks
     Open(2, StateTitle);
     MouseAt(300, 330);
     Frame({}, true);
+    EXPECT_EQ(LineIn(SlotSystemVoice), "SOUND/SE/sv001048.ogg");
     uint32_t start = FakeNow() - 20;  // the Yes frame's time
     PlaySoundSlot(SlotSystemVoice, 1);  // a slot that keeps playing
     int frames = 0;
