@@ -154,7 +154,9 @@ TEST_F(ConfirmTest, YesAndNoAreHitInTheirBandsInBothLayouts) {
             EXPECT_EQ(ConfirmHovered, c.hit >= 0 ? 1 : 0);
             EXPECT_EQ(Sprites[801].visible, c.hit == 1 ? 1 : 0);
             EXPECT_EQ(Sprites[802].visible, c.hit == 0 ? 1 : 0);
-            if (c.hit >= 0) EXPECT_EQ(ConfirmSelection, c.hit);
+            if (c.hit >= 0) {
+                EXPECT_EQ(ConfirmSelection, c.hit);
+            }
         }
         // A click on the panel outside both does nothing.
         MouseAt(400, top + 10);
@@ -274,7 +276,9 @@ TEST_F(ConfirmTest, EachKindsYes) {
         EXPECT_EQ(SoundSlots[SlotBgm].loaded, c.released0 ? 0 : 1);
         EXPECT_EQ(SoundSlots[SlotScriptSe].loaded, c.released1 ? 0 : 1);
         EXPECT_EQ(SoundSlots[SlotVoice].loaded, c.released3 ? 0 : 1);
-        if (c.kind == 0) EXPECT_EQ(PlatformImeIsOpen(), 0);
+        if (c.kind == 0) {
+            EXPECT_EQ(PlatformImeIsOpen(), 0);
+        }
         if (c.kind >= 4) {
             EXPECT_EQ(PlaySubState, 6);
             EXPECT_EQ(QuickLoadPending, 0);
