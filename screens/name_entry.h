@@ -5,10 +5,23 @@
 
 extern char FamilyName[256];
 extern char GivenName[256];
-extern int32_t NameEntryFocus;      // 0 family field, 1 given field, 2 reset, 3 start
+extern int32_t NameEntryFocus;      // -1 none, 0 family field, 1 given field, 2 reset, 3 start
 extern int32_t NameEntryCaret;      // caret in two-byte characters
 extern int32_t NameEntryComposing;  // 1 while a composition runs
 extern int32_t NameEntryCommitted;  // 1 after a composition ended
 
-void NameInputInit();  // set-up: hands over to the per-frame state
-void NameInputMain();  // once a frame while the screen runs
+extern int32_t NameKeyboardMode;  // 1 while the keyboard drives the focus
+extern int32_t NameImeKeep;       // 0: the input method closes at the end of the frame
+extern int32_t NameFieldEntered;  // 0 when keyboard focus reached a field not yet entered
+extern uint32_t NameBlinkStart, NameBlinkNow;
+extern int32_t NameHoverPrev;
+extern int32_t NameFocusPrev;
+extern int32_t NameMouseX, NameMouseY;
+
+// The names every visit starts with (Shift-JIS).
+extern const char kDefaultFamilyName[];
+extern const char kDefaultGivenName[];
+inline constexpr int32_t kNameMaxBytes = 10;  // five two-byte characters
+
+void NameInputInit();  // state 70
+void NameInputMain();  // state 71, every frame without a screen fade

@@ -39,6 +39,9 @@ fi
 
 # Prefer the demo data set when the build made one.
 if [ -d "$build/demo-data" ]; then cp -r "$build/demo-data/." "$work/"; fi
+# The logo and title pictures stay out, so the screen is black around the
+# pointer (tests/title_window_test.sh looks at them).
+rm -f "$work/PICTURE/TITLE/tai.vrk"
 mkdir -p "$work/SAVE"
 rm -f "$work/SAVE/sys.dat"
 cd "$work"
@@ -65,8 +68,8 @@ pixel_at() {  # x y -> #RRGGBB of the client area
 # The game's own pointer: the arrow of the common sheet, its tip on the mouse.
 pointer="#FFFAEB"
 if command -v import >/dev/null 2>&1; then
-  # With the mouse parked at (100, 100) the frame is black (the screens have
-  # no pictures of their own yet) except for the pointer.
+  # With the mouse parked at (100, 100) the frame is black (no logo or title
+  # picture) except for the pointer.
   xdotool mousemove --window "$win" 100 100
   sleep 0.5
   pixel=$(pixel_at 400 300)

@@ -1,5 +1,6 @@
 // The game booted on the demo data set the build made: quenvale-headless,
-// driven by a timeline, draws the cursor art where the mouse is.
+// driven by a timeline, draws the cursor art where the mouse is (over the
+// logo, once its fade from white is over).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,10 +33,10 @@ TEST(DemoBoot, CursorFollowsTheMouse) {
     fs::copy(data, dir.path, fs::copy_options::recursive);
     WriteBytes("t.txt",
                "0 move 200 150\n"
-               "300 frame a.bmp\n"
-               "400 move 520 410\n"
-               "700 frame b.bmp\n"
-               "800 end\n");
+               "1600 frame a.bmp\n"
+               "1700 move 520 410\n"
+               "2200 frame b.bmp\n"
+               "2300 end\n");
     std::string out = RunHeadlessDriver("t.txt");
     ASSERT_NE(out.find("exit 0"), std::string::npos) << out;
     std::string a = ReadBytes("a.bmp"), b = ReadBytes("b.bmp");

@@ -68,7 +68,10 @@ TEST(QuenvaleHeadless, KnownFrameShowsThePointerOnBlack) {
     ASSERT_TRUE(fs::exists(data + "/PICTURE/SEET/set.vrk")) << "the build made no demo data set at " << data;
     ScratchDir dir;
     fs::copy(data, dir.path, fs::copy_options::recursive);
-    WriteBytes("t.txt", "0 move 100 100\n300 frame a.bmp\n400 end\n");
+    // Without the logo's picture the screen behind the pointer stays black
+    // once the logo's fade from white is over.
+    fs::remove("PICTURE/TITLE/tai.vrk");
+    WriteBytes("t.txt", "0 move 100 100\n1800 frame a.bmp\n1900 end\n");
     std::string out = RunDriver("t.txt");
     ASSERT_NE(out.find("status 0"), std::string::npos) << out;
     std::string f = ReadBytes("a.bmp");

@@ -176,6 +176,49 @@ KitCanvas TitlePicture() {
     CanvasFillRect(c, 600, 420, 28, 36, KitRgb{36, 34, 52});
     CanvasFillRect(c, 609, 430, 10, 10, KitRgb{255, 214, 120});
     OutlinedText(c, 0, 110, 800, 70, 9, "QUENVALE", kCream, KitRgb{60, 40, 70});
+    // The five buttons; the title sheet's highlights fall on them.
+    const char* const labels[] = {"NEW GAME", "LOAD", "SETTINGS", "EXTRAS", "QUIT"};
+    const int32_t ys[] = {230, 286, 343, 401, 459};
+    for (int32_t k = 0; k < 5; ++k) {
+        CanvasRoundRect(c, 508, ys[k] + 4, 216, 40, 10, 2, kDeepBlue, kBrown);
+        OutlinedText(c, 508, ys[k] + 4, 216, 40, 3, labels[k], kCream, kOutline);
+    }
+    return c;
+}
+
+// The title sheet: the highlights of the five buttons, one under the other
+// (cells 176 to 180); the rest clear.
+KitCanvas TitleSheet() {
+    KitCanvas c = MakeCanvas(1024, 1024, KitRgb{0, 0, 0}, 0);
+    for (int32_t k = 0; k < 5; ++k) {
+        CanvasRoundRect(c, 0, 48 * k, 224, 48, 12, 3, kGold, kGold, 90);
+        CanvasFrameRect(c, 2, 48 * k + 2, 220, 44, 2, kGold);
+    }
+    return c;
+}
+
+// The name-entry sheet: the panel behind the fields (85), the heading (80),
+// the reset and start buttons plain (81, 83) and lit (82, 84).
+KitCanvas NameSheet() {
+    KitCanvas c = MakeCanvas(1024, 1024, KitRgb{0, 0, 0}, 0);
+    CanvasRoundRect(c, 0, 0, 560, 232, 18, 4, kCream, kBrown);
+    CanvasTextCentred(c, 0, 24, 560, 40, 3, "ENTER YOUR NAME", kInk);
+    LineText(c, 30, 104, 28, 2, "FAMILY NAME", kInk);
+    LineText(c, 318, 104, 28, 2, "GIVEN NAME", kInk);
+    // Wells inside the frames the screen draws: the names are white, the
+    // caret black.
+    CanvasFillRect(c, 34, 138, 204, 26, KitRgb{104, 112, 150});
+    CanvasFillRect(c, 322, 138, 205, 26, KitRgb{104, 112, 150});
+    CanvasRoundRect(c, 568, 168, 207, 80, 14, 3, kDeepBlue, kGold);
+    OutlinedText(c, 568, 168, 207, 80, 4, "NAME", kCream, kOutline);
+    const char* const labels[] = {"RESET", "START"};
+    for (int32_t b = 0; b < 2; ++b) {
+        int32_t y = 80 * b;
+        CanvasRoundRect(c, 568, y, 240, 40, 10, 2, kDeepBlue, kBrown);
+        OutlinedText(c, 568, y, 240, 40, 3, labels[b], kCream, kOutline);
+        CanvasRoundRect(c, 568, y + 40, 240, 40, 10, 2, KitRgb{255, 228, 150}, kGold);
+        OutlinedText(c, 568, y + 40, 240, 40, 3, labels[b], kInk, kGold);
+    }
     return c;
 }
 
@@ -226,6 +269,8 @@ std::vector<KitMember> DemoSheetMembers() {
         KitCanvas c;
         if (name == "PICTURE/SEET/general.bmp") c = GeneralSheet();
         else if (name == "PICTURE/SEET/popup.bmp") c = PopupSheet();
+        else if (name == "PICTURE/SEET/title.bmp") c = TitleSheet();
+        else if (name == "PICTURE/SEET/name.bmp") c = NameSheet();
         else c = Placeholder(s, GroundFor(i));
         if (i > 0 && IsMaskPosition(i - 1)) out.push_back({kDemoSheetSizes[i - 1].name, Mask(c)});
         out.push_back({name, Picture(c)});
