@@ -15,7 +15,9 @@
 #include "screens/logo_title.h"
 #include "screens/save_data.h"
 #include "screens/sys_data.h"
-#include "screens/title_pending.h"
+#include "screens/play.h"
+#include "screens/play_pending.h"
+#include "screens/save_data.h"
 
 int32_t ConfirmKind = 0;
 int32_t ConfirmSelection = -1;

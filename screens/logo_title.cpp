@@ -19,7 +19,9 @@
 #include "scenario/popup_help.h"
 #include "screens/confirm.h"
 #include "screens/sys_data.h"
-#include "screens/title_pending.h"
+#include "screens/play.h"
+#include "screens/play_pending.h"
+#include "screens/save_data.h"
 
 const std::array<const char*, 5> LogoCallTable = {
     "SOUND/SE/sv001044.ogg", "SOUND/SE/sv002044.ogg", "SOUND/SE/sv003044.ogg",

@@ -17,6 +17,7 @@
 #include "scenario/message.h"
 #include "scenario/choice.h"
 #include "screens/play.h"
+#include "screens/confirm.h"
 #include "screens/play_pending.h"
 #include "screens/save_data.h"
 

@@ -20,7 +20,9 @@
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
 #include "screens/sys_data.h"
-#include "screens/title_pending.h"
+#include "screens/play.h"
+#include "screens/play_pending.h"
+#include "screens/save_data.h"
 #include "tests/support/title_fixture.h"
 #include "tests/support/video_setup.h"
 
@@ -332,7 +334,6 @@ TEST_F(ConfirmTest, AFailingSaveIsRefusedAndKeepsTheLastSavedSlot) {
 }
 
 TEST_F(ConfirmTest, ASaveThatIsWrittenIsTheLastSavedSlot) {
-    GTEST_SKIP() << "needs the save writer";
     Open(3, StateSaveLoad);
     SettingsBlock.lastSaveSlot = 17;
     SlotListPage = 1;

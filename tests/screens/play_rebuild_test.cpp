@@ -18,6 +18,7 @@
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "screens/play.h"
+#include "screens/confirm.h"
 #include "screens/play_pending.h"
 #include "screens/save_data.h"
 #include "tests/support/headless_env.h"
