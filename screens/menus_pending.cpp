@@ -34,3 +34,6 @@ int32_t LoadGameData(int32_t kind, int32_t slot, void* buffer) {
     if (version) std::memcpy(buffer, &read[0], sizeof(SaveRecord));
     return version;
 }
+
+void RebuildChoiceBoxes() {}
+void PlaceClickIndicator() {}

@@ -58,3 +58,8 @@ static_assert(offsetof(SaveRecord, time) == 0xC84);
 extern SaveRecord SlotRecords[5];
 // 2 a current save, 1 an old one, 0 none.
 int32_t LoadGameData(int32_t kind, int32_t slot, void* buffer);
+
+// The scene rebuild's pieces that closing the backlog reuses: the waiting
+// choice's texts and boxes, and the click indicator after the last line.
+void RebuildChoiceBoxes();
+void PlaceClickIndicator();
