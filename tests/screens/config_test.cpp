@@ -24,6 +24,7 @@
 #include "screens/sys_data.h"
 #include "tests/support/game_setup.h"
 #include "tests/support/headless_env.h"
+#include "tests/support/video_setup.h"
 
 namespace {
 
@@ -319,6 +320,44 @@ TEST_F(ConfigTest, AVoiceSwitchTakesEffectInTheRunningGame) {
     EXPECT_EQ(Sprites[29 + 2].visible, 1);
     EXPECT_EQ(Sprites[21 + 2].visible, 0);
     EXPECT_EQ(PopupHelpState.request, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The volume page drawn by the headless device over a sheet whose handle
+// faces are red and whose "on" and "off" faces are green and blue.
+TEST_F(ConfigTest, AFrameWithTheDefaultsShowsTheHandlesAndTheEightOnSwitches) {
+    constexpr uint32_t kGrey = 0xFF404040u, kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+    FillSlot(0, 1024, 1024, [](int, int) { return kGrey; });
+    auto in = [](int x, int y, int x0, int y0, int w, int h) { return x >= x0 && x < x0 + w && y >= y0 && y < y0 + h; };
+    FillSlot(1, 1024, 1024, [&](int x, int y) -> uint32_t {
+        if (in(x, y, 328, 64, 32, 44)) return kRed;  // the handle, normal and active
+        if (in(x, y, 182, 160, 45, 32)) return kGreen;
+        if (in(x, y, 286, 160, 58, 32)) return kBlue;
+        return 0;
+    });
+    ConfigInit();
+    FadeReset();
+    ClearSprite(kCursorSprite);
+    ConfigMain();
+    DrawAllSprites();
+    VideoRenderBuilt();
+    for (int x : {576, 672}) ASSERT_EQ(BackPixel(x, x == 576 ? 74 : 174) & 0xFFFFFF, 0xFF0000u) << x;
+    // Turned a quarter: 22 wide and 32 high about the pivot.
+    for (int y : {74, 124}) {
+        EXPECT_EQ(BackPixel(576, y + 13) & 0xFFFFFF, 0xFF0000u) << y;
+        EXPECT_EQ(BackPixel(576 + 9, y) & 0xFFFFFF, 0xFF0000u) << y;
+        EXPECT_EQ(BackPixel(576 + 13, y) & 0xFFFFFF, 0x404040u) << y;
+    }
+    EXPECT_EQ(BackPixel(672, 174 + 13) & 0xFFFFFF, 0xFF0000u);
+    for (int j = 0; j < 8; ++j) {
+        int y = 252 + 37 * j + 16;
+        EXPECT_EQ(BackPixel(552 + 20, y) & 0xFFFFFF, 0x00FF00u) << j;
+        EXPECT_EQ(BackPixel(630 + 20, y) & 0xFFFFFF, 0x404040u) << j;
+    }
+    (void)kBlue;
 }
 
 }  // namespace
