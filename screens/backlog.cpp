@@ -195,8 +195,8 @@ void BacklogClose() {
     ShowSprite(12, ScenarioState.nameHidden != 1);
     ResetAllTextLayers();
     ScenarioStateRecord& S = ScenarioState;
-    if (S.waitKind >= 0 && S.waitKind < kWaitHandlerCount && WaitHandlerTable[static_cast<size_t>(S.waitKind)] == WaitMessage)
-        S.messageComplete = 1;
+    const bool known = S.waitKind >= 0 && S.waitKind < kWaitHandlerCount;
+    if (known && WaitHandlerTable[static_cast<size_t>(S.waitKind)] == WaitMessage) S.messageComplete = 1;
     if (S.nameHidden != 1) SetTextLayer(0, 650, 24, 15, 368, 255, 255, 255, 255, S.speakerName);
     for (int32_t line = 1; line <= 4; ++line)
         SetTextLayer(line, 650 + line, 24, 32, 431 + 36 * (line - 1), 255, 255, 255, 255, S.lines[line - 1]);

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "platform/glyph.h"
 #include "runtime/fade.h"
 #include "runtime/input.h"
 #include "runtime/sprite.h"
@@ -24,6 +25,7 @@
 #include "tests/support/game_setup.h"
 #include "tests/support/headless_env.h"
 #include "tests/support/picture_fixture.h"
+#include "tests/support/video_setup.h"
 
 namespace {
 
@@ -358,6 +360,35 @@ TEST_F(SaveLoadTest, SavingFromTheListWritesTheSlotAndItsPicture) {
 
 TEST_F(SaveLoadTest, LoadingFromTheTitleResumesAtTheSavedMessage) {
     GTEST_SKIP() << "needs the save writer";
+}
+
+}  // namespace
+
+namespace {
+
+// An empty load list drawn by the headless device with the real face: each
+// row's "NO DATA" is inked where the row's second line stands, nothing beside it.
+TEST_F(SaveLoadTest, AFrameOfAnEmptyListInksNoDataInEveryRow) {
+    GlyphSetSource(GlyphSource::FreeType);
+    ASSERT_EQ(TextFontInit(), 1);
+    FillSlot(0, 1024, 1024, [](int, int) { return 0xFF404040u; });
+    Open(ListLoadSetUp);
+    FadeReset();
+    ClearSprite(kCursorSprite);
+    TextUpdateAll();
+    DrawAllSprites();
+    VideoRenderBuilt();
+    for (int r = 0; r < 5; ++r) {
+        const uint32_t plain = BackPixel(700, 80 + 109 * r);  // the row's own colour
+        int inked = 0, beside = 0;
+        for (int y = 72 + 109 * r; y < 96 + 109 * r; ++y) {
+            for (int x = 256; x < 256 + 12 * 12; ++x) inked += BackPixel(x, y) != plain;
+            for (int x = 420; x < 560; ++x) beside += BackPixel(x, y) != plain;
+        }
+        EXPECT_GT(inked, 100) << r;
+        EXPECT_EQ(beside, 0) << r;
+    }
+    ReleaseTextResources();
 }
 
 }  // namespace
