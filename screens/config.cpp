@@ -206,6 +206,10 @@ int32_t StepSelection(int32_t selection, int32_t count) {
     return up ? (selection + count - 1) % count : (selection + 1) % count;
 }
 
+// The tab under the pointer in the last frame (the rows keep their own
+// previous selection in ConfigSelectionPrev).
+int32_t TabPrev = -1;
+
 void TabColumn() {
     int32_t& sel = ConfigSelection;
     if (KeyPressed(DIK_UP) || KeyPressed(DIK_DOWN)) {
@@ -221,7 +225,7 @@ void TabColumn() {
         for (int32_t i = 0; i < 4 && hit < 0; ++i)
             if (kTabs[static_cast<size_t>(i)].area.Holds(MouseState.x, MouseState.y)) hit = i;
         if (hit >= 0 && hit < 3 && hit != OwnTab()) ShowSprite(kTabHighlight + hit, true);
-        if (hit != -1 && hit != ConfigSelectionPrev) PlaySoundSlot(SlotSeCursor, 0);
+        if (hit != -1 && hit != TabPrev) PlaySoundSlot(SlotSeCursor, 0);
         sel = hit;
     } else if (sel >= 0 && sel < kTabCount) {
         for (int32_t i = 0; i < 3; ++i) ShowSprite(kTabHighlight + i, false);
@@ -235,7 +239,7 @@ void TabColumn() {
     } else {
         PopupHelpState.request = 0;
     }
-    ConfigSelectionPrev = sel;
+    TabPrev = sel;
     if (!DecidePressed()) return;
     PopupHelpState.request = 0;
     if (sel < 0 || sel > 3) return;

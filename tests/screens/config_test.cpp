@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/device.h"
 #include "runtime/fade.h"
@@ -24,6 +25,7 @@
 #include "screens/sys_data.h"
 #include "tests/support/game_setup.h"
 #include "tests/support/headless_env.h"
+#include "tests/support/sound_fixtures.h"
 #include "tests/support/video_setup.h"
 
 namespace {
@@ -306,6 +308,26 @@ TEST_F(ConfigTest, ARightClickLeavesAtOnceEvenWhileFadingIn) {
     EXPECT_EQ(RebuildOnResume, 1);
     EXPECT_EQ(PlaySubState, 0);
     EXPECT_EQ(ReadBytes("SAVE/sys.dat").size(), sizeof(SettingsBlockRecord));
+}
+
+TEST_F(ConfigTest, TheCursorSoundPlaysOnlyWhenTheSelectionMovesToAnotherItem) {
+    std::vector<uint8_t> wav = MakeWavImage(1, 22050, 16, ConstantPcm16(22050, 1, 100));
+    ASSERT_EQ(LoadWaveFile(SlotSeCursor, "cursor", wav.data(), static_cast<uint32_t>(wav.size())), 1);
+    Open();
+    struct Step {
+        int32_t x, y;
+        bool sound;
+    } steps[] = {
+        {100, 140, true},  {110, 150, false}, {100, 200, true}, {100, 300, false},  // between tabs: nothing
+        {100, 260, true},  {50, 400, true},   {50, 410, false},
+        // The rows compare with the last row selected, row 0 since the set-up.
+        {576, 74, false},  {600, 80, false},  {576, 124, true}, {700, 124, false}, {576, 124, true},
+    };
+    for (const Step& s : steps) {
+        StopSoundSlot(SlotSeCursor);
+        Point(s.x, s.y);
+        EXPECT_EQ(IsSoundPlaying(SlotSeCursor), s.sound ? 1 : 0) << s.x << "," << s.y;
+    }
 }
 
 TEST_F(ConfigTest, AVoiceSwitchTakesEffectInTheRunningGame) {
