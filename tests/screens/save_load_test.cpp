@@ -313,6 +313,30 @@ TEST_F(SaveLoadTest, TheLeftColumnByKeyboardAndItsDecisions) {
     EXPECT_EQ(PlaySubState, 0);
 }
 
+TEST_F(SaveLoadTest, TheSaveListsKeysOnlyEnterKeyboardModeFromTheMouseAndKeepTheCursor) {
+    Open(ListSaveSetUp);
+    Point(100, 200);
+    ASSERT_EQ(SlotListSelection, 1);
+    Sprites[kCursorSprite].visible = 1;
+    KeyboardState.pressed[DIK_DOWN] = 1;
+    Frame();
+    EXPECT_EQ(SlotListKeyboardMode, 1);
+    EXPECT_EQ(SlotListSelection, 1);
+    EXPECT_EQ(SlotListMouseX, 105);
+    EXPECT_EQ(SlotListMouseY, 223);
+    Key(DIK_DOWN);
+    EXPECT_EQ(SlotListSelection, 2);
+    Key(DIK_DOWN);
+    EXPECT_EQ(SlotListSelection, 4);  // the list switch is skipped
+    EXPECT_EQ(Sprites[kCursorSprite].visible, 1);
+    // Left on the rows goes to the resume item.
+    SlotListFocusLeft = 0;
+    SlotListSelection = 2;
+    Key(DIK_LEFT);
+    EXPECT_EQ(SlotListFocusLeft, 1);
+    EXPECT_EQ(SlotListSelection, 0);
+}
+
 TEST_F(SaveLoadTest, RowTextsKeepTheColumnsAndStayWithinALine) {
     SaveRecord r = MakeRecord();
     char names[128], speaker[128], snippet[128];
