@@ -244,6 +244,7 @@ TEST_F(PopupHelpTest, TheNarratorSpeaksItsLineOncePerShowing) {
         PopupVoicePath(1, n, path, sizeof path);
         EXPECT_STREQ(path, "SOUND/SE/sv001002.ogg") << n;
     }
+    ScratchDir dir;  // the archive is written here
     seRows = MakeArchive("SOUND/SE/se.vrk", {"SOUND/SE/sv003034.ogg"}, {EncodeOggSeconds(0.5, 22050, 1)});
     SeIndex = {seRows.data(), static_cast<int32_t>(seRows.size())};
     SettingsBlock.navigator = 3;
