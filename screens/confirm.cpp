@@ -16,7 +16,7 @@
 #include "screens/save_data.h"
 #include "screens/sys_data.h"
 #include "screens/play.h"
-#include "screens/play_pending.h"
+#include "screens/save_load.h"
 #include "screens/save_data.h"
 
 int32_t ConfirmKind = 0;

@@ -21,6 +21,7 @@
 #include "screens/sys_data.h"
 #include "screens/play.h"
 #include "screens/play_pending.h"
+#include "screens/save_load.h"
 #include "screens/save_data.h"
 
 const std::array<const char*, 5> LogoCallTable = {

@@ -18,7 +18,7 @@
 #include "scenario/choice.h"
 #include "screens/play.h"
 #include "screens/confirm.h"
-#include "screens/play_pending.h"
+#include "screens/save_load.h"
 #include "screens/save_data.h"
 
 namespace {
@@ -54,7 +54,9 @@ void RebuildPicture(int32_t sprite, int32_t cell, int32_t slot) {
     Sprites[sprite].moveTargetY = 300;
 }
 
-void RebuildChoices() {
+}  // namespace
+
+void RebuildChoiceBoxes() {
     int32_t n = S.choiceCount;
     if (n < 1) return;
     if (n > 5) n = 5;
@@ -87,6 +89,8 @@ void RebuildChoices() {
         Place(162 + i, x + 24 * w, boxY, 64, false);
     }
 }
+
+namespace {
 
 void ApplyTint() {
     int32_t r, g, b;
@@ -167,7 +171,7 @@ void PlayScreenRebuild() {
     for (int32_t i = 0; i < 4; ++i) SetTextLayer(1 + i, 651 + i, 24, 32, 431 + 36 * i, 255, 255, 255, 255, S.lines[i]);
     // A message typed only in part is now on the screen whole.
     if (S.waitKind == 1 && S.waitActive == 1) S.messageComplete = 1;
-    if (S.waitKind == 2 && S.waitActive == 1) RebuildChoices();
+    if (S.waitKind == 2 && S.waitActive == 1) RebuildChoiceBoxes();
     SetPlayObjects();
     // The backlog objects the set-up shows belong to the backlog view only.
     for (int32_t s = 294; s <= 301; ++s) Sprites[s].visible = 0;

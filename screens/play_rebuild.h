@@ -12,6 +12,8 @@ void PlayScreenRebuild();
 // applied; a save that cannot be loaded sends the player back to the title.
 void PlayLoad();
 
+// The waiting choice's texts and boxes as the rebuild draws them.
+void RebuildChoiceBoxes();
 // The game sheet into texture slot 4.
 void LoadPlaySheet();
 // The message window, its buttons and name plate shown; the click indicator,

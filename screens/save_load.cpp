@@ -1,8 +1,538 @@
 #include "screens/save_load.h"
 
-#include "scenario/game_state.h"
+#include <cstdio>
+#include <cstring>
+#include <string>
 
-// The screen draws nothing yet: its set-up only moves on to its per-frame
-// state, so the game flow runs as it will once the screen is there.
-void SaveLoadInit() { GameState = StateSaveLoad; }
-void SaveLoadMain() {}
+#include "data/index_tables.h"
+#include "runtime/fade.h"
+#include "runtime/input.h"
+#include "runtime/picture_loader.h"
+#include "runtime/sound.h"
+#include "runtime/sprite.h"
+#include "runtime/text_layer.h"
+#include "runtime/texture.h"
+#include "scenario/game_main.h"
+#include "scenario/game_state.h"
+#include "scenario/popup_help.h"
+#include "screens/menu_common.h"
+#include "scenario/message.h"
+#include "screens/confirm.h"
+#include "screens/play.h"
+#include "screens/play_rebuild.h"
+#include "screens/save_data.h"
+#include "screens/sys_data.h"
+
+int32_t SaveListMode = 0;
+int32_t SlotListPage = 0;
+int32_t SlotListPagePrev = 0;
+int32_t SlotListSelection = 0;
+int32_t SlotListSelectionPrev = 0;
+int32_t SlotListFocusLeft = 0;
+int32_t SlotListKeyboardMode = 0;
+int32_t SlotListMouseX = 0, SlotListMouseY = 0;
+int32_t SlotListFromGame = 0;
+int32_t SlotListStatus[5];
+int32_t SlotListSlotNumber[5];
+
+namespace {
+
+constexpr int32_t kEmptyFrameCell = 120;
+constexpr int32_t kThumbCell = 278;
+constexpr int32_t kThumbSlot = 2;
+constexpr int32_t kThumbW = 116, kThumbH = 85;
+constexpr int32_t kTextMax = 127;  // a text layer's line
+constexpr const char kNoData[] = "\x82m\x82n\x81@\x82" "c\x82`\x82s\x82`";  // ＮＯ　ＤＡＴＡ
+constexpr const char kWideBlank[] = "\x81@";                                // 　
+
+struct Rgb {
+    int16_t r, g, b;
+};
+// Normal and highlighted row colours of the load, save and automatic lists.
+constexpr Rgb kRowColours[3][2] = {
+    {{126, 182, 136}, {191, 231, 168}},
+    {{212, 134, 117}, {237, 193, 170}},
+    {{143, 181, 197}, {177, 221, 210}},
+};
+
+enum ListKind { KindLoad = 0, KindSave = 1, KindAuto = 2 };
+
+struct CellRect {
+    int16_t cell, x, y, w, h;
+};
+constexpr CellRect kSheetCells[] = {
+    {146, 0, 184, 208, 80}, {147, 212, 93, 99, 24}, {168, 176, 32, 54, 22}, {169, 264, 0, 24, 24},
+    {170, 264, 24, 24, 24}, {171, 296, 0, 24, 24},  {172, 296, 24, 24, 24}, {173, 0, 104, 208, 80},
+    {174, 176, 64, 108, 24}, {225, 0, 304, 166, 20}, {226, 0, 271, 152, 25}, {271, 328, 0, 152, 216},
+};
+
+constexpr RangePair kRowBands[5] = {{30, 130}, {139, 239}, {248, 348}, {356, 456}, {464, 564}};
+constexpr RangePair kLeftBands[4] = {{133, 164}, {191, 223}, {255, 287}, {319, 351}};
+constexpr int32_t kLeftHighlight[4] = {4, 5, 6, 15};
+constexpr double kLeftHighlightY[4] = {123, 184, 248, 315};
+// Where the keys put the cursor on items 0 to 4.
+constexpr int32_t kLeftCursor[5][2] = {{85, 158}, {105, 223}, {105, 287}, {58, 343}, {116, 415}};
+// Any point of the left column serves after leaving the rows: the title item's.
+constexpr int32_t kLeftWarpX = 105, kLeftWarpY = 223;
+
+// Bytes of a fixed-width text field before its terminator or its end.
+size_t FieldLength(const char* field, size_t width) {
+    size_t n = 0;
+    while (n < width && field[n]) ++n;
+    return n;
+}
+
+// Appends within a line of kTextMax bytes, never half a two-byte character.
+void Append(std::string& line, const char* text, size_t n) {
+    size_t room = line.size() < kTextMax ? kTextMax - line.size() : 0;
+    if (n > room) {
+        n = room;
+        // Cut before a lead byte whose partner would fall off.
+        size_t i = 0;
+        while (i < n) {
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            size_t w = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+            if (i + w > n) break;
+            i += w;
+        }
+        n = i;
+    }
+    line.append(text, n);
+}
+void Append(std::string& line, const char* text) { Append(line, text, std::strlen(text)); }
+
+void CopyOut(const std::string& line, char* out, size_t size) {
+    if (!size) return;
+    size_t n = line.size() < size - 1 ? line.size() : size - 1;
+    std::memcpy(out, line.data(), n);
+    out[n] = 0;
+}
+
+ListKind CurrentList() {
+    if (SaveListMode == ListSave || SaveListMode == ListSaveSetUp) return KindSave;
+    if (SaveListMode == ListAuto || SaveListMode == ListAutoSetUp) return KindAuto;
+    return KindLoad;
+}
+int32_t RecordKind() { return CurrentList() == KindAuto ? 1 : 0; }
+
+void ColourRows(int32_t highlighted) {
+    for (int32_t r = 0; r < 5; ++r) {
+        const Rgb& c = kRowColours[CurrentList()][r == highlighted ? 1 : 0];
+        SpriteRecord& s = Sprites[16 + r];
+        s.red = c.r;
+        s.green = c.g;
+        s.blue = c.b;
+    }
+}
+
+void ListSetUpCommon(int32_t heading) {
+    for (int32_t s = 39; s < kSpriteCount; ++s)
+        if (s != kPopupSprite && s != kCursorSprite) ClearSprite(s);
+    PutMenuSprite(1, 10, 16, heading);
+    const Rgb& c = kRowColours[CurrentList()][0];
+    for (int32_t r = 0; r < 5; ++r) {
+        SetRectSprite(16 + r, 251, 31 + 109 * r, 512, 100, 128, c.r, c.g, c.b);
+        PutMenuSprite(21 + r, 642, 38 + 109 * r, kEmptyFrameCell);
+    }
+}
+
+void BackToPlay() {
+    RebuildOnResume = 1;
+    PlaySubState = 0;
+    GameState = StatePlay;
+    FadeOutBlack(HalfSecondFrames(), 0, 0);
+}
+
+void OpenDialog(int32_t kind) {
+    ConfirmKind = kind;
+    DialogReturnState = StateSaveLoad;
+    GameState = StateConfirmInit;
+}
+
+bool ItemSelectable(int32_t item) {
+    if (item == 0) return SlotListFromGame == 1;
+    if (item == 3) return CurrentList() != KindSave;
+    return item >= 1 && item <= 4;
+}
+
+int32_t LeftItemAt(int32_t x, int32_t y) {
+    if (446 < y && y < 471) {
+        if (27 < x && x < 50) return 4;
+        if (176 < x && x < 201) return 5;
+        return -1;
+    }
+    if (!(9 < x && x < 199)) return -1;
+    int32_t item = GetRangeIndex(0, 4, y, kLeftBands);
+    return item >= 0 && ItemSelectable(item) ? item : -1;
+}
+
+int32_t RowAt(int32_t x, int32_t y) {
+    if (!(251 < x && x < 251 + 512)) return -1;
+    return GetRangeIndex(0, 5, y, kRowBands);
+}
+
+int32_t StepItem(int32_t item, int32_t direction) {
+    int32_t start = item >= 0 && item <= 4 ? item : (direction > 0 ? -1 : 5);
+    int32_t next = start;
+    for (int32_t tries = 0; tries < 6; ++tries) {
+        next = (next + direction + 5) % 5;
+        if (ItemSelectable(next)) return next;
+    }
+    return 1;
+}
+
+void TurnPage(int32_t direction) {
+    SlotListPage = (SlotListPage + direction + 10) % 10;
+    PlaySoundSlot(SlotSeScroll, 0);
+}
+
+void WarpToLeftColumn() { MoveCursorToClient(kLeftWarpX, kLeftWarpY, &SlotListMouseX, &SlotListMouseY); }
+
+void EndFrame() {
+    if (SlotListPage != SlotListPagePrev) SlotListPageSet(RecordKind(), SlotListPage);
+    SlotListSelectionPrev = SlotListSelection;
+    SlotListPagePrev = SlotListPage;
+}
+
+void LeftColumn() {
+    const ListKind list = CurrentList();
+    int32_t& sel = SlotListSelection;
+    for (int32_t s : {4, 5, 6, 12, 13}) ShowSprite(s, false);
+    ShowSprite(15, false);
+    ColourRows(-1);
+    if (KeyPressed(DIK_UP) || KeyPressed(DIK_DOWN)) {
+        int32_t direction = KeyPressed(DIK_UP) ? -1 : 1;
+        if (list == KindSave && SlotListKeyboardMode == 0) {
+            SlotListKeyboardMode = 1;
+            WarpToLeftColumn();
+        } else {
+            SlotListKeyboardMode = 1;
+            sel = StepItem(sel, direction);
+            PlaySoundSlot(SlotSeCursor, 0);
+        }
+    }
+    if (sel == 4 && (KeyPressed(DIK_LEFT) || KeyPressed(DIK_RIGHT))) {
+        SlotListKeyboardMode = 1;
+        TurnPage(KeyPressed(DIK_LEFT) ? -1 : 1);
+    } else if (sel >= 0 && sel <= 3 && KeyPressed(DIK_RIGHT)) {
+        SlotListKeyboardMode = 1;
+        SlotListFocusLeft = 0;
+        sel = 0;
+        EndFrame();
+        return;
+    }
+    bool highlightShown = false;
+    if (SlotListKeyboardMode == 0) {
+        sel = LeftItemAt(MouseState.x, MouseState.y);
+        if (sel >= 0 && sel <= 3) ShowSprite(kLeftHighlight[sel], highlightShown = true);
+        if (sel == 4) ShowSprite(12, true);
+        if (sel == 5) ShowSprite(13, true);
+        if (sel != -1 && sel != SlotListSelectionPrev) PlaySoundSlot(SlotSeCursor, 0);
+    } else if (sel >= 0 && sel <= 4) {
+        if (sel <= 3) {
+            ShowSprite(kLeftHighlight[sel], highlightShown = true);
+            PopupAnchorX = Sprites[kLeftHighlight[sel]].x;
+            PopupAnchorY = Sprites[kLeftHighlight[sel]].y;
+        } else {
+            ShowSprite(12, true);
+            ShowSprite(13, true);
+        }
+        MoveCursorToClient(kLeftCursor[sel][0], kLeftCursor[sel][1], &SlotListMouseX, &SlotListMouseY);
+    }
+    const int32_t ids[4] = {9, 10, 11, list == KindAuto ? 43 : 42};
+    if (sel >= 0 && sel <= 3 && (sel != 0 || highlightShown)) {
+        if (sel == SlotListSelectionPrev) {
+            PopupHelpState.request = 1;
+            PopupHelpState.index = ids[sel];
+        } else {
+            PopupHelpState.request = 0;
+            PopupHelpState.index = -1;
+        }
+        PopupByKeyboard = SlotListKeyboardMode;
+    } else {
+        PopupHelpState.request = 0;
+    }
+    if (DecidePressed()) {
+        PopupHelpState.request = 0;
+        switch (sel) {
+            case 0:
+                if (SlotListFromGame == 1) {
+                    PlaySoundSlot(SlotSeDecide, 0);
+                    BackToPlay();
+                }
+                break;
+            case 1:
+            case 2:
+                PlaySoundSlot(SlotSeDecide, 0);
+                OpenDialog(sel);
+                break;
+            case 3:
+                if (list != KindSave) {
+                    PlaySoundSlot(SlotSeDecide, 0);
+                    SaveListMode = list == KindLoad ? ListAutoSetUp : ListLoadSetUp;
+                }
+                break;
+            case 4:
+            case 5:
+                if (MouseState.pressed[0]) TurnPage(sel == 4 ? -1 : 1);
+                break;
+            default:
+                break;
+        }
+    }
+    EndFrame();
+}
+
+void Rows() {
+    const ListKind list = CurrentList();
+    int32_t& sel = SlotListSelection;
+    ColourRows(-1);
+    if (KeyPressed(DIK_UP) || KeyPressed(DIK_DOWN)) {
+        SlotListKeyboardMode = 1;
+        int32_t start = sel >= 0 && sel <= 4 ? sel : (KeyPressed(DIK_UP) ? 0 : 4);
+        sel = (start + (KeyPressed(DIK_UP) ? 4 : 1)) % 5;
+        PlaySoundSlot(SlotSeCursor, 0);
+    }
+    if (KeyPressed(DIK_LEFT)) {
+        SlotListFocusLeft = 1;
+        SlotListKeyboardMode = 1;
+        // Keyboard mode lasts while the pointer stays where it is now.
+        SlotListMouseX = MouseState.x;
+        SlotListMouseY = MouseState.y;
+        sel = list != KindSave && SlotListFromGame == 0 ? 1 : 0;
+        PlaySoundSlot(SlotSeCursor, 0);
+        if (list != KindSave) {
+            EndFrame();
+            return;
+        }
+    }
+    if (SlotListFocusLeft) {
+        EndFrame();
+        return;
+    }
+    if (SlotListKeyboardMode == 0) {
+        sel = RowAt(MouseState.x, MouseState.y);
+    } else {
+        SlotListMouseX = MouseState.x;
+        SlotListMouseY = MouseState.y;
+    }
+    if (sel >= 0 && sel <= 4) ColourRows(sel);
+    if (sel >= 0 && sel <= 4 && sel != SlotListSelectionPrev) PlaySoundSlot(SlotSeCursor, 0);
+    if (DecidePressed()) {
+        PopupHelpState.request = 0;
+        if (sel >= 0 && sel <= 4) {
+            // Whether a row holds a save is its load status, not its picture.
+            if (list == KindSave) OpenDialog(3);
+            else if (SlotListStatus[sel] != 0) OpenDialog(list == KindAuto ? 5 : 4);
+        }
+    } else if (BackKeyPressed()) {
+        SlotListFocusLeft = 1;
+        SlotListKeyboardMode = 1;
+        sel = 1;
+        ColourRows(-1);
+        WarpToLeftColumn();
+    }
+    EndFrame();
+}
+
+void ListMain() {
+    if (MouseState.pressed[1]) {
+        DialogReturnState = StateSaveLoad;
+        PopupHelpState.request = 0;
+        if (CurrentList() != KindSave && ReturnState == StateTitle) OpenDialog(1);
+        else BackToPlay();
+        return;
+    }
+    if (SlotListKeyboardMode == 1 && MouseState.x != SlotListMouseX && MouseState.y != SlotListMouseY)
+        SlotListKeyboardMode = 0;
+    if (SlotListKeyboardMode == 1) {
+        if (CurrentList() != KindSave) ShowSprite(kCursorSprite, false);
+    } else {
+        SlotListFocusLeft = MouseState.x < 228 ? 1 : 0;
+        if (!SlotListFocusLeft) {
+            for (int32_t s : kLeftHighlight) ShowSprite(s, false);
+            SlotListSelection = RowAt(MouseState.x, MouseState.y);
+        }
+    }
+    if (SlotListFocusLeft) LeftColumn();
+    else Rows();
+}
+
+}  // namespace
+
+int32_t SlotPage(int64_t slot) { return slot >= 1 && slot <= 50 ? static_cast<int32_t>((slot - 1) / 5) : 0; }
+
+void SlotRowTexts(const SaveRecord& record, char* names, char* speakerDate, char* snippet, size_t size) {
+    std::string line;
+    size_t family = FieldLength(record.familyName, sizeof record.familyName);
+    Append(line, record.familyName, family);
+    for (int64_t n = (10 - static_cast<int64_t>(family)) / 2; n > 0; --n) Append(line, kWideBlank);
+    Append(line, kWideBlank);
+    Append(line, record.givenName, FieldLength(record.givenName, sizeof record.givenName));
+    CopyOut(line, names, size);
+
+    line.clear();
+    size_t speaker = FieldLength(record.speakerName, sizeof record.speakerName);
+    // The name plate's leading blank is not printed; a shorter name prints empty.
+    size_t shown = speaker >= 2 ? speaker - 2 : 0;
+    Append(line, record.speakerName + (speaker >= 2 ? 2 : 0), shown);
+    if (speaker != 14) {
+        int64_t diff = 10 - static_cast<int64_t>(shown);
+        for (int64_t n = (diff < 0 ? -diff : diff) / 2 + 1; n > 0; --n) Append(line, kWideBlank);
+    }
+    char date[64];
+    std::snprintf(date, sizeof date, "%u/%02u/%02u %02u:%02u:%02u", record.time[0], record.time[1], record.time[2],
+                  record.time[3], record.time[4], record.time[5]);
+    Append(line, date);
+    CopyOut(line, speakerDate, size);
+
+    line.clear();
+    Append(line, record.snippet, FieldLength(record.snippet, sizeof record.snippet));
+    CopyOut(line, snippet, size);
+}
+
+void SlotListPageSet(int32_t kind, int32_t page) {
+    if (page < 0 || page > 9) page = 0;
+    Sprites[37].cell = static_cast<int16_t>(page == 9 ? 92 : 91);
+    Sprites[38].cell = static_cast<int16_t>(page == 9 ? 91 : 92 + page);
+    for (int32_t r = 0; r < 5; ++r) {
+        int32_t slot = page * 5 + r + 1;
+        Sprites[26 + r].cell = static_cast<int16_t>(148 + slot / 10);
+        Sprites[31 + r].cell = static_cast<int16_t>(148 + slot % 10);
+        std::memset(&SlotRecords[r], 0, sizeof SlotRecords[r]);
+        SlotListStatus[r] = LoadGameData(kind, slot, &SlotRecords[r]);
+        SlotListSlotNumber[r] = slot;
+    }
+    int64_t last = kind == 0 ? static_cast<int64_t>(SettingsBlock.lastSaveSlot)
+                             : static_cast<int64_t>(SettingsBlock.autoSaveCounter) - 1;
+    if (last >= 1 && last <= 50 && SlotPage(last) == page) {
+        int32_t r = static_cast<int32_t>(last - 1) % 5;
+        if (SlotListStatus[r] != 0) {
+            Sprites[26 + r].cell = static_cast<int16_t>(Sprites[26 + r].cell + 10);
+            Sprites[31 + r].cell = static_cast<int16_t>(Sprites[31 + r].cell + 10);
+        }
+    }
+    SlotListDraw(kind);
+}
+
+void SlotListDraw(int32_t kind) {
+    ResetAllTextLayers();
+    for (int32_t r = 0; r < 5; ++r) {
+        const int32_t top = 109 * r;
+        if (SlotListStatus[r] == 0) {
+            SetTextLayer(3 * r + 1, 651 + 3 * r, 24, 256, 72 + top, 255, 0, 0, 0, kNoData);
+            Sprites[21 + r].cell = kEmptyFrameCell;
+            continue;
+        }
+        int32_t blue = SlotListStatus[r] == 1 ? 255 : 0, rg = SlotListStatus[r] == 1 ? 90 : 0;
+        char names[128], speakerDate[128], snippet[128];
+        SlotRowTexts(SlotRecords[r], names, speakerDate, snippet, sizeof names);
+        SetTextLayer(3 * r, 650 + 3 * r, 24, 372, 40 + top, 255, rg, rg, blue, names);
+        SetTextLayer(3 * r + 1, 651 + 3 * r, 24, 256, 72 + top, 255, rg, rg, blue, speakerDate);
+        SetTextLayer(3 * r + 2, 652 + 3 * r, 24, 256, 104 + top, 255, rg, rg, blue, snippet);
+        char path[64];
+        std::snprintf(path, sizeof path, kind == 1 ? "SAVE/a_save%d.bmp" : "SAVE/save%d.bmp",
+                      static_cast<int>(SlotListSlotNumber[r]));
+        // A save without its picture shows the empty frame, not what the
+        // slot held before.
+        if (LoadBmpFileAt(kThumbSlot, path, kThumbW * r, 0)) {
+            SetCell(kThumbCell + r, kThumbSlot, kThumbW * r, 0, kThumbW, kThumbH);
+            Sprites[21 + r].cell = static_cast<int16_t>(kThumbCell + r);
+        } else {
+            Sprites[21 + r].cell = kEmptyFrameCell;
+        }
+    }
+}
+
+void SaveLoadInit() {
+    ClearScreenCells();
+    ClearScreenSprites();
+    LoadFixedSheet(0, SheetBackdrop, -1);
+    LoadFixedSheet(1, SheetSave, SheetSaveMask);
+    SetCell(191, 0, 0, 0, 800, 600);
+    for (const CellRect& c : kSheetCells) SetCell(c.cell, 1, c.x, c.y, c.w, c.h);
+    for (int32_t d = 0; d < 10; ++d) {
+        SetCell(148 + d, 1, 24 * d, 448, 24, 32);
+        SetCell(158 + d, 1, 24 * d, 480, 24, 32);
+    }
+    PutMenuSprite(0, 0, 0, 191);
+    PutMenuSprite(2, 30, 133, 271);
+    PutMenuSprite(37, 80, 445, 91);
+    PutMenuSprite(38, 120, 445, 92);
+    PutMenuSprite(3, 29, 133, 226);
+    for (int32_t i = 0; i < 4; ++i) PutMenuSprite(kLeftHighlight[i], 7, kLeftHighlightY[i], 263);
+    PutMenuSprite(7, 58, 325, 147);
+    PutMenuSprite(8, 53, 325, 174);
+    PutMenuSprite(9, 89, 407, 168);
+    PutMenuSprite(10, 27, 448, 169);
+    PutMenuSprite(11, 177, 448, 170);
+    PutMenuSprite(12, 27, 448, 171);
+    PutMenuSprite(13, 177, 448, 172);
+    for (int32_t s : {8, 3, 4, 5, 6, 12, 13, 15}) ShowSprite(s, false);
+    PutMenuSprite(14, 38, 503, 225);
+    for (int32_t r = 0; r < 5; ++r) {
+        PutMenuSprite(26 + r, 256, 40 + 109 * r, 148);
+        PutMenuSprite(31 + r, 280, 40 + 109 * r, 149 + r);
+    }
+    GameState = StateSaveLoad;
+    FadeInBlack(HalfSecondFrames(), 0, 0);
+    SlotListPage = SlotPage(SettingsBlock.lastSaveSlot);
+    SlotListPageSet(0, SlotListPage);
+}
+
+void SaveLoadMain() {
+    switch (SaveListMode) {
+        case ListLoadSetUp: LoadListInit(); [[fallthrough]];
+        case ListLoad: LoadListMain(); break;
+        case ListSaveSetUp: SaveListInit(); [[fallthrough]];
+        case ListSave: SaveListMain(); break;
+        case ListAutoSetUp: AutoSaveListInit(); [[fallthrough]];
+        case ListAuto: AutoSaveListMain(); break;
+        default: break;
+    }
+}
+
+void LoadListInit() {
+    ListSetUpCommon(173);
+    PutMenuSprite(14, 38, 503, 225);
+    for (int32_t s : {8, 3, 4, 5, 6, 12, 13, 15, 7}) ShowSprite(s, false);
+    if (ReturnState == StateTitle) {
+        ShowSprite(3, true);
+        SlotListFromGame = 0;
+    }
+    SlotListPage = SlotListPagePrev = SlotPage(SettingsBlock.lastSaveSlot);
+    SlotListPageSet(0, SlotListPage);
+    SaveListMode = ListLoad;
+}
+
+void SaveListInit() {
+    SaveListMode = ListSaveSetUp;
+    ListSetUpCommon(146);
+    ShowSprite(7, true);
+    SlotListPage = SlotListPagePrev = SlotPage(SettingsBlock.lastSaveSlot);
+    SlotListPageSet(0, SlotListPage);
+    SaveListMode = ListSave;
+}
+
+void AutoSaveListInit() {
+    SaveListMode = ListAutoSetUp;
+    ListSetUpCommon(173);
+    if (ReturnState == StateTitle) SlotListFromGame = 0;
+    for (int32_t s : {3, 4, 5, 6, 12, 13, 15}) ShowSprite(s, false);
+    ShowSprite(7, true);
+    ShowSprite(8, true);
+    ResetAllTextLayers();
+    SlotListPage = SlotListPagePrev = SlotPage(static_cast<int64_t>(SettingsBlock.autoSaveCounter) - 1);
+    SlotListPageSet(1, SlotListPage);
+    SaveListMode = ListAuto;
+}
+
+void LoadListMain() {
+    if (!FadeState.busy) ListMain();
+}
+void SaveListMain() {
+    if (!FadeState.busy) ListMain();
+}
+void AutoSaveListMain() {
+    if (!FadeState.busy) ListMain();
+}

@@ -22,6 +22,7 @@
 #include "screens/sys_data.h"
 #include "screens/play.h"
 #include "screens/play_pending.h"
+#include "screens/save_load.h"
 #include "screens/save_data.h"
 #include "tests/support/title_fixture.h"
 #include "tests/support/video_setup.h"

@@ -19,7 +19,7 @@
 #include "scenario/interpreter.h"
 #include "screens/play.h"
 #include "screens/confirm.h"
-#include "screens/play_pending.h"
+#include "screens/save_load.h"
 #include "screens/save_data.h"
 #include "tests/support/headless_env.h"
 #include "tests/support/picture_fixture.h"

@@ -1,0 +1,133 @@
+#include "screens/system_menu.h"
+
+#include "runtime/fade.h"
+#include "runtime/input.h"
+#include "runtime/sound.h"
+#include "runtime/sprite.h"
+#include "runtime/text_layer.h"
+#include "scenario/game_main.h"
+#include "scenario/game_state.h"
+#include "scenario/interpreter.h"
+#include "scenario/popup_help.h"
+#include "screens/menu_common.h"
+#include "scenario/message.h"
+#include "screens/confirm.h"
+#include "screens/play.h"
+#include "screens/play_rebuild.h"
+#include "screens/save_data.h"
+#include "screens/save_load.h"
+
+namespace {
+
+constexpr int32_t kPanel = 287;
+constexpr int32_t kFirstHighlight = 288;  // 288-293
+constexpr int32_t kItemCount = 6;
+constexpr RangePair kItemBands[kItemCount] = {{184, 216}, {232, 264}, {280, 312}, {328, 360}, {376, 408}, {424, 456}};
+enum Item { ItemSave = 0, ItemLoad, ItemConfig, ItemResume, ItemTitle, ItemQuit };
+
+bool Hidden(int32_t sprite) { return !Sprites[sprite].active || Sprites[sprite].alpha == 0; }
+
+void CloseMenu() {
+    const int32_t frames = HalfSecondFrames();
+    PlaySubState = 1;
+    for (int32_t s = kPanel; s <= kFirstHighlight + 5; ++s) StartAlphaFadeOut(frames, s);
+    for (int32_t s = 12; s <= 26; ++s) StartAlphaFadeIn(frames, s);
+    for (int32_t layer = 0; layer <= 11; ++layer) StartAlphaFadeIn(frames, kSpriteCount + layer);
+    for (int32_t s = 27; s <= 156; ++s) StartAlphaFadeIn(frames, s);
+    StartAlphaFadeIn(frames, 337);
+    WindowSelection = WindowSelectionPrev = -1;
+}
+
+void LeaveForScreen(int32_t state) {
+    GameState = state;
+    ReturnState = StatePlay;
+    PlaySubState = 1;
+    // A scene faded out to a colour must not show through the fade to black.
+    if (ScenarioState.fadeActive == 1)
+        for (int32_t s = 0; s <= 10; ++s) ClearSprite(s);
+    FadeState.drawSlot = 1058;
+    FadeOutBlack(HalfSecondFrames(), 0, 0);
+    PlaySoundSlot(SlotSeDecide, 0);
+}
+
+}  // namespace
+
+void SystemMenuInit() {
+    SpriteRecord& panel = Sprites[kPanel];
+    panel.visible = 1;
+    panel.alpha = 0;
+    StartAlphaFadeIn(HalfSecondFrames(), kPanel);
+    for (int32_t s = kFirstHighlight; s < kFirstHighlight + kItemCount; ++s) Sprites[s].alphaFadeActive = 0;
+    WindowSelection = -1;
+    // What is not on screen is not recorded by a save made from here.
+    ScenarioStateRecord& S = ScenarioState;
+    if (Hidden(4)) S.eventName[0] = 0;
+    if (Hidden(2)) S.charImage[0][0] = 0;
+    if (Hidden(3)) S.charImage[1][0] = 0;
+    PlaySubState = 5;
+}
+
+void SystemMenuMain() {
+    if (Sprites[kPanel].alphaFadeActive == 1) return;
+    for (int32_t s = kFirstHighlight; s < kFirstHighlight + kItemCount; ++s) ShowSprite(s, false);
+    int32_t& sel = WindowSelection;
+    if (PlayKeyboardMode == 1 && MouseState.x != PlayMouseX && MouseState.y != PlayMouseY) PlayKeyboardMode = 0;
+    if (KeyPressed(DIK_UP) || KeyPressed(DIK_DOWN)) {
+        if (KeyPressed(DIK_UP)) sel = sel <= 0 || sel >= kItemCount ? kItemCount - 1 : sel - 1;
+        else sel = sel < 0 || sel >= kItemCount - 1 ? 0 : sel + 1;
+        PlayKeyboardMode = 1;
+        PlaySoundSlot(SlotSeCursor, 0);
+    }
+    if (PlayKeyboardMode == 0) {
+        sel = 305 < MouseState.x && MouseState.x < 497 ? GetRangeIndex(0, kItemCount, MouseState.y, kItemBands) : -1;
+    } else if (sel >= 0 && sel < kItemCount) {
+        PopupAnchorX = Sprites[kFirstHighlight + sel].x;
+        PopupAnchorY = Sprites[kFirstHighlight + sel].y;
+        PlayMouseX = MouseState.x;
+        PlayMouseY = MouseState.y;
+    }
+    if (sel >= 0 && sel < kItemCount) {
+        SpriteRecord& h = Sprites[kFirstHighlight + sel];
+        h.visible = 1;
+        h.alpha = 255;
+        h.alphaFadeActive = 0;
+    }
+    if (sel != -1 && sel != WindowSelectionPrev) PlaySoundSlot(SlotSeCursor, 0);
+    WindowSelectionPrev = sel;
+    if (sel >= 0 && sel < kItemCount) {
+        PopupHelpState.request = 1;
+        PopupByKeyboard = PlayKeyboardMode;
+        PopupHelpState.index = 6 + sel;
+    } else {
+        PopupHelpState.request = 0;
+    }
+    if (DecidePressed()) {
+        PopupHelpState.request = 0;
+        const bool replay = ReplayMode == 1 || ReplayMode == 2;
+        switch (sel) {
+            case ItemSave:
+            case ItemLoad:
+                if (replay) return;
+                SaveListMode = sel == ItemSave ? ListSaveSetUp : ListLoadSetUp;
+                SlotListFromGame = 1;
+                LeaveForScreen(StateSaveLoadInit);
+                return;
+            case ItemConfig:
+                LeaveForScreen(StateConfigInit);
+                return;
+            case ItemResume:
+                CloseMenu();
+                return;
+            case ItemTitle:
+            case ItemQuit:
+                DialogReturnState = StatePlay;
+                GameState = StateConfirmInit;
+                ConfirmKind = sel == ItemTitle ? 1 : 2;
+                PlaySoundSlot(SlotSeDecide, 0);
+                return;
+            default:
+                break;
+        }
+    }
+    if (MouseState.pressed[1] || BackKeyPressed()) CloseMenu();
+}
