@@ -38,8 +38,9 @@ bool Seen(int32_t picture, int32_t variant) {
 
 int32_t PageTab(int32_t page) { return page / 2 > 5 ? 5 : page / 2; }
 
-// The arrow keys on the gallery's own items.
-int32_t KeyTarget(int32_t item, uint8_t key, int32_t page) {
+}  // namespace
+
+int32_t GalleryKeyTarget(int32_t item, uint8_t key, int32_t page) {
     if (item < 0 || item >= GalleryRateBar) return 0;  // none and the bar select the first tab
     const int32_t n = kTilesOnPage[page];
     const int32_t rows = (n + 3) / 4;
@@ -73,6 +74,8 @@ int32_t KeyTarget(int32_t item, uint8_t key, int32_t page) {
         default: return item == rowEnd ? rowStart : item + 1;
     }
 }
+
+namespace {
 
 // The sprite that lights the item, and the point the keyboard puts the
 // system cursor on.
@@ -136,7 +139,7 @@ int32_t FocusOwn(bool) {
 void OwnItems() {
     ExtrasStateRecord& e = ExtrasState;
     if (uint8_t key = ExtrasArrowPressed()) {
-        e.item = KeyTarget(e.item, key, e.page);
+        e.item = GalleryKeyTarget(e.item, key, e.page);
         e.keyboardMode = 1;
         PlaySoundSlot(SlotSeCursor, 0);
     }

@@ -28,6 +28,8 @@ void GalleryViewInit();  // sub-state 8, after the fade-out
 void GalleryViewMain();  // sub-state 9
 void GalleryPageLoad(int32_t page);
 void GalleryCursorClear();
+// The arrow keys on the gallery's own items of the page.
+int32_t GalleryKeyTarget(int32_t item, uint8_t key, int32_t page);
 
 // Shared with the scene list.
 inline constexpr int32_t kTileSpriteBase = 85;
