@@ -1,6 +1,5 @@
 #include "screens/gallery.h"
 
-#include <cmath>
 
 #include "platform/platform.h"
 #include "runtime/draw_thread.h"

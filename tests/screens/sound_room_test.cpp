@@ -2,10 +2,13 @@
 // buttons, and what playing, replaying and stopping leave behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/platform.h"
 #include "runtime/device.h"
 #include "runtime/input.h"
@@ -14,10 +17,12 @@
 #include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/loaders.h"
+#include "screens/extras_pending.h"
 #include "screens/omake.h"
 #include "screens/sound_room.h"
 #include "tests/support/extras_fixture.h"
 #include "tests/support/extras_setup.h"
+#include "tests/support/video_setup.h"
 
 namespace {
 
@@ -178,6 +183,35 @@ TEST_F(SoundRoomTest, StoppedMusicDoesNotComeBackAfterAScreenModeChange) {
     game.Key(DIK_F2);
     game.Frame();
     EXPECT_EQ(SoundSlots[SlotBgm].loaded, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Peak of the next frames the output device mixes.
+int PeakOfNextFrames(uint32_t frames) {
+    std::vector<int16_t> out(frames * 2);
+    if (AudioNullStep(frames, out.data()) != 1) return -1;
+    int peak = 0;
+    for (int16_t v : out) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    return peak;
+}
+
+TEST_F(SoundRoomTest, ThePanelStandsATrackIsHeardAndTheRightButtonLeaves) {
+    EXPECT_EQ(BackPixel(259, 99), kSheet1Colour);
+    EXPECT_EQ(BackPixel(258, 200), kBackdropColour);
+    EXPECT_EQ(BackPixel(300, 98), kBackdropColour);
+    EXPECT_EQ(BackPixel(778, 426), kSheet1Colour);
+    EXPECT_EQ(BackPixel(779, 426), kBackdropColour);
+    EXPECT_EQ(PeakOfNextFrames(2205), 0);
+    game.Click(300, 110);  // track 0
+    ASSERT_EQ(SoundRoomPlaying, 1);
+    EXPECT_GT(PeakOfNextFrames(2205), 1000);
+    TitleSelection = 0;
+    game.Click(600, 300, 1);
+    EXPECT_EQ(GameState, StateTitleInit);
+    EXPECT_EQ(TitleSelection, 3);
 }
 
 }  // namespace
