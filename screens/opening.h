@@ -1,5 +1,17 @@
-// The opening slideshow.
+// The opening slideshow: numbered full-screen pictures, each standing two
+// seconds and fading in over the one before, in a ring of four sprites.
 #pragma once
 
-void OpeningInit();  // set-up: hands over to the per-frame state
-void OpeningMain();  // once a frame while the screen runs
+#include <cstdint>
+
+extern int32_t OpeningNextPicture;  // number of the next file to load
+extern int32_t OpeningCurrent;      // ring position shown: 0-3, 4 the black step
+extern uint32_t OpeningStartTime, OpeningNowTime;
+extern int32_t OpeningReloadPending;   // the slot under the current picture is due
+extern int32_t OpeningRestartPending;  // the step timer restarts once the fade-in ends
+
+inline constexpr int32_t kOpeningStepMs = 2000;
+inline constexpr int32_t kOpeningFadeFrames = 60;
+
+void OpeningInit();  // state 80: the first four files into the ring
+void OpeningMain();  // state 81, every frame: never leaves
