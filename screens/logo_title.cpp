@@ -20,7 +20,7 @@
 #include "screens/confirm.h"
 #include "screens/sys_data.h"
 #include "screens/play.h"
-#include "screens/play_pending.h"
+#include "screens/omake.h"
 #include "screens/save_load.h"
 #include "screens/save_data.h"
 

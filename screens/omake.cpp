@@ -17,7 +17,7 @@
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
-#include "screens/extras_pending.h"
+#include "screens/logo_title.h"
 #include "screens/gallery.h"
 #include "screens/play.h"
 #include "screens/replay_list.h"

@@ -79,7 +79,9 @@ TEST_F(GalleryTest, TheRateReadsAsDigitsBarAndComment) {
         EXPECT_EQ(digits, c.digits);
         EXPECT_EQ(ActiveSegments(), c.segments);
         EXPECT_EQ(SoundSlots[SlotSystemVoice].loaded, 1);
-        if (c.seen == 165) EXPECT_EQ(GalleryRate, 100.0);
+        if (c.seen == 165) {
+            EXPECT_EQ(GalleryRate, 100.0);
+        }
     }
     // Spoken once a visit.
     ReleaseSoundSlot(SlotSystemVoice);
@@ -146,7 +148,9 @@ TEST_F(GalleryTest, TheKeysNeverReachAPlaceWithoutATile) {
                 int32_t to = GalleryKeyTarget(item, k, page);
                 ASSERT_GE(to, 0);
                 ASSERT_LE(to, GalleryRightArrow);
-                if (to >= GalleryFirstTile && to < GalleryLeftArrow) ASSERT_LT(to - GalleryFirstTile, tiles[page]);
+                if (to >= GalleryFirstTile && to < GalleryLeftArrow) {
+                    ASSERT_LT(to - GalleryFirstTile, tiles[page]);
+                }
                 if (seen.insert(to).second) todo.push_back(to);
             }
         }

@@ -21,7 +21,7 @@
 #include "screens/confirm.h"
 #include "screens/sys_data.h"
 #include "screens/play.h"
-#include "screens/play_pending.h"
+#include "screens/omake.h"
 #include "screens/save_load.h"
 #include "screens/save_data.h"
 #include "tests/support/title_fixture.h"
@@ -271,7 +271,9 @@ TEST_F(LogoTitleTest, EveryDecisionByKeyAndByClick) {
             ReturnState = 0;
             ConfirmKind = -1;
             SaveListMode = -1;
-            ExtrasState = {7, 7, 7};
+            ExtrasState = {};
+            ExtrasState.page = 7;
+            ExtrasState.keyboardMode = 7;
             MouseAt(600, ys[c.button]);
             Frame();
             ASSERT_EQ(TitleSelection, c.button);

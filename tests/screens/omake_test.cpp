@@ -20,7 +20,7 @@
 #include "scenario/game_state.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
-#include "screens/extras_pending.h"
+#include "screens/logo_title.h"
 #include "screens/gallery.h"
 #include "screens/omake.h"
 #include "screens/play.h"
@@ -228,7 +228,9 @@ TEST_F(OmakeTest, ReturningFromAReplayOpensItsListWithTheExtrasMusicRecorded) {
         GameState = StateOmakeInit;
         game.Frame();
         EXPECT_EQ(ExtrasState.subState, mode == 1 ? ExtrasSceneList : ExtrasEndingList);
-        if (mode == 1) EXPECT_EQ(ExtrasState.page, 0);
+        if (mode == 1) {
+            EXPECT_EQ(ExtrasState.page, 0);
+        }
         EXPECT_EQ(ExtrasState.item, 0);
         EXPECT_STREQ(CurrentBgmName, "SOUND/BGM/bgm020.ogg");
         EXPECT_EQ(SoundSlots[SlotBgm].loaded, 1);

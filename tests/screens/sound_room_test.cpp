@@ -17,7 +17,7 @@
 #include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/loaders.h"
-#include "screens/extras_pending.h"
+#include "screens/logo_title.h"
 #include "screens/omake.h"
 #include "screens/sound_room.h"
 #include "tests/support/extras_fixture.h"

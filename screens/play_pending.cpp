@@ -1,3 +1,0 @@
-#include "screens/play_pending.h"
-
-ExtrasStateRecord ExtrasState;
