@@ -31,8 +31,8 @@ struct PlatformClock {
 void PlatformSetClock(const PlatformClock* clock);  // nullptr restores the real one
 void PlatformResetClockOrigin();                     // "program start" := now
 
-// Milliseconds since start-up (the C runtime clock of the original, but wall
-// time: std::clock is CPU time on this system and would stall the pacing).
+// Milliseconds since start-up, in wall time: std::clock counts CPU time on
+// this system and would stall the pacing.
 int32_t ClockMs();
 // The 32-bit millisecond multimedia timer.
 uint32_t TimeGetTime();
