@@ -192,7 +192,6 @@ bool g_backChanged = true;  // composed since the last present
 std::atomic<bool> g_incremental{true};
 std::vector<uint32_t> g_back(static_cast<size_t>(kScreenW * kScreenH), 0);
 bool g_surfaceLocked = false;
-uint32_t g_vsyncOrigin = 0;
 
 std::atomic<uint64_t> g_framesComposed{0}, g_framesSkipped{0}, g_framesPresented{0}, g_pixelsComposed{0},
     g_fragments{0};
@@ -901,12 +900,6 @@ bool ParamsUsable(const DevicePresentParams* p) {
 
 // Full screen waits for the next retrace; the platform has no retrace wait
 // of its own, so the device keeps a 60 Hz beat on the clock.
-void WaitRetrace() {
-    uint32_t now = static_cast<uint32_t>(ClockMs()) - g_vsyncOrigin;
-    uint32_t next = (now * 60 / 1000 + 1) * 1000 / 60;
-    if (next > now) SleepMs(next - now);
-}
-
 }  // namespace
 
 // --- textures ------------------------------------------------------------------------------------
@@ -1026,7 +1019,6 @@ DeviceResult DeviceCreate(DeviceType, uint32_t, const DevicePresentParams* param
     g_shownValid = false;
     g_forceFull = true;
     g_backChanged = true;
-    g_vsyncOrigin = static_cast<uint32_t>(ClockMs());
     std::fill(g_back.begin(), g_back.end(), 0);
     return DeviceResult::Ok;
 }
@@ -1258,7 +1250,8 @@ DeviceResult DevicePresent() {
         g_framesPresented.fetch_add(1);
         Log("present");
     }
-    if (!g_params.windowed) WaitRetrace();
+    // Full screen flips with the display: at most one frame a refresh.
+    if (!g_params.windowed) PlatformWaitVsync();
     return DeviceResult::Ok;
 }
 

@@ -125,6 +125,15 @@ std::vector<std::vector<uint32_t>> g_frames;
 
 std::vector<DisplayMode> g_modes = {{640, 480, 60}, {800, 600, 60}, {1024, 768, 60}};
 int g_desktopHz = 60;
+// The desktop's rate, read on the main thread when the window or its mode
+// changes, so the draw thread never asks the system.
+std::atomic<int> g_displayHz{60};
+std::atomic<int64_t> g_lastVsync{-1};
+
+void ReadDisplayHz() {
+    int hz = PlatformDesktopRefreshRate();
+    g_displayHz = hz > 0 && hz <= 1000 ? hz : 60;
+}
 
 void LoseFocus() {
     g_win.focused = false;
@@ -232,6 +241,7 @@ int PlatformCreateWindow(const char* titleSjis, WindowStyle style, int x, int y,
         }
     }
     g_win.exists = true;
+    ReadDisplayHz();
     Log(std::string("create ") + (style == WindowStyle::Framed ? "framed" : "fullscreen"));
     return 1;
 }
@@ -291,6 +301,7 @@ void PlatformSetWindowStyle(WindowStyle style) {
         g_win.h = kScreenH;
     }
     Log(std::string("style ") + (style == WindowStyle::Framed ? "framed" : "fullscreen"));
+    ReadDisplayHz();
     int cx, cy;
     ClientOrigin(&cx, &cy);
     if (g_sdl) SdlSetWindowStyle(style, cx, cy);
@@ -502,7 +513,32 @@ const uint32_t* PlatformLastPresented() {
 
 uint64_t PlatformPresentCount() { return g_presentCount.load(); }
 
-void PlatformWaitVsync() {}
+int PlatformDisplayHz() { return g_displayHz.load(); }
+
+int64_t PlatformRefreshIndex() {
+    int64_t now = std::max<int64_t>(0, ClockMs());
+    return now * PlatformDisplayHz() / 1000;
+}
+
+uint32_t PlatformMsUntilRefresh(int64_t index) {
+    int hz = PlatformDisplayHz();
+    int64_t start = (index * 1000 + hz - 1) / hz;  // the first ms of that refresh
+    int64_t now = std::max<int64_t>(0, ClockMs());
+    return start > now ? static_cast<uint32_t>(std::min<int64_t>(start - now, 1000)) : 0;
+}
+
+void PlatformWaitVsync() {
+    int64_t idx = PlatformRefreshIndex();
+    int64_t last = g_lastVsync.load();
+    // A clock set back (a new fake clock in tests) starts afresh.
+    if (last >= 0 && idx <= last && last - idx <= PlatformDisplayHz()) {
+        for (int i = 0; i < 4 && idx <= last; ++i) {
+            SleepMs(std::max<uint32_t>(1, PlatformMsUntilRefresh(last + 1)));
+            idx = PlatformRefreshIndex();
+        }
+    }
+    g_lastVsync = idx;
+}
 
 int PlatformDisplayModes(DisplayMode* out, int max) {
     if (g_sdl) return SdlDisplayModes(out, max);
@@ -535,6 +571,8 @@ void HeadlessReset() {
     }
     g_modes = {{640, 480, 60}, {800, 600, 60}, {1024, 768, 60}};
     g_desktopHz = 60;
+    g_displayHz = 60;
+    g_lastVsync = -1;
 }
 
 const std::vector<RecordedMessageBox>& HeadlessMessageBoxes() { return g_boxes; }
@@ -627,6 +665,7 @@ void HeadlessImeNotify(int code) { PlatformPostEvent({EventType::ImeNotify, code
 void HeadlessSetDisplayModes(const std::vector<DisplayMode>& modes, int desktopHz) {
     g_modes = modes;
     g_desktopHz = desktopHz;
+    ReadDisplayHz();
 }
 
 void HeadlessKeepFrames(int keep) {
