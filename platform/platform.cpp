@@ -132,7 +132,9 @@ std::atomic<int64_t> g_lastVsync{-1};
 
 void ReadDisplayHz() {
     int hz = PlatformDesktopRefreshRate();
-    g_displayHz = hz > 0 && hz <= 1000 ? hz : 60;
+    hz = hz > 0 && hz <= 1000 ? hz : 60;
+    // Refresh numbers of another rate do not compare: the next present goes at once.
+    if (g_displayHz.exchange(hz) != hz) g_lastVsync = -1;
 }
 
 void LoseFocus() {

@@ -38,6 +38,7 @@ std::thread g_drawThread;
 int32_t g_framesAtPeriodEnd = 0;  // draw thread only
 int g_exclusionDepth = 0;         // main thread only
 int64_t g_logicRefresh = -1;      // main thread only: the refresh of the last logic frame
+int g_logicRefreshHz = 0;         // and the rate it was counted at
 bool g_printRates = false;        // set at start: each period's rates go to stderr
 int32_t g_logicAtPeriodEnd = 0;   // draw thread only
 
@@ -48,7 +49,7 @@ constexpr double kPeriod60 = 1000.0 / 60.0;
 // frame a refresh, so it never runs ahead of what the display shows.
 void WaitNextRefresh() {
     int64_t idx = PlatformRefreshIndex();
-    int64_t last = g_logicRefresh;
+    int64_t last = g_logicRefreshHz == PlatformDisplayHz() ? g_logicRefresh : -1;
     if (last >= 0 && idx <= last && last - idx <= PlatformDisplayHz()) {
         for (int i = 0; i < 4 && idx <= last; ++i) {
             SleepMs(std::max<uint32_t>(1, PlatformMsUntilRefresh(last + 1)));
@@ -56,6 +57,7 @@ void WaitNextRefresh() {
         }
     }
     g_logicRefresh = idx;
+    g_logicRefreshHz = PlatformDisplayHz();
 }
 
 void WaitLimiter(FrameLimiter& l) {

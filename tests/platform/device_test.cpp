@@ -10,6 +10,7 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "tests/support/headless_env.h"
 
 namespace {
 
@@ -371,6 +372,39 @@ TEST_F(DeviceTest, IncrementalCompositionMatchesFullComposition) {
     for (size_t f = 0; f < full.size(); ++f) ASSERT_TRUE(full[f] == incremental[f]) << "frame " << f;
     EXPECT_LT(DeviceGetStats().pixelsComposed, 25u * 800u * 600u / 2);
     DeviceSetIncrementalComposition(1);
+}
+
+// Full screen flips with the display: a present in the refresh of the one
+// before waits for the next refresh; one in a later refresh goes at once.
+// Framed presents never wait.
+TEST_F(DeviceTest, FullScreenPresentFlipsAtMostOnceARefresh) {
+    InstallFakeClock(0);
+    HeadlessSetDisplayModes({{1024, 768, 60}}, 0);  // no rate reported: 60 Hz
+    DevicePresentParams p{};
+    p.backBufferWidth = 800;
+    p.backBufferHeight = 600;
+    p.backBufferFormat = FormatX8R8G8B8;
+    p.windowed = 0;
+    ASSERT_EQ(DeviceReset(&p), DeviceResult::Ok);
+    FakeAdvance(5);
+    ASSERT_EQ(DevicePresent(), DeviceResult::Ok);  // first: refresh 0, no wait
+    EXPECT_EQ(FakeNow(), 5u);
+    ASSERT_EQ(DevicePresent(), DeviceResult::Ok);  // same refresh: waits for refresh 1 (17 ms)
+    EXPECT_EQ(FakeNow(), 17u);
+    FakeAdvance(40);                               // 57 ms: refresh 3, later than 1
+    ASSERT_EQ(DevicePresent(), DeviceResult::Ok);
+    EXPECT_EQ(FakeNow(), 57u);
+    ASSERT_EQ(DevicePresent(), DeviceResult::Ok);  // refresh 4 begins at 66.7 ms
+    EXPECT_EQ(FakeNow(), 67u);
+    HeadlessSetDisplayModes({{1024, 768, 60}}, 50);
+    ASSERT_EQ(DevicePresent(), DeviceResult::Ok);  // 50 Hz: refresh 3 at 67 ms, no wait
+    ASSERT_EQ(DevicePresent(), DeviceResult::Ok);  // refresh 4 begins at 80 ms
+    EXPECT_EQ(FakeNow(), 80u);
+    p.windowed = 1;
+    ASSERT_EQ(DeviceReset(&p), DeviceResult::Ok);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(DevicePresent(), DeviceResult::Ok);
+    EXPECT_EQ(FakeNow(), 80u);
+    RemoveFakeClock();
 }
 
 TEST_F(DeviceTest, DrawsBeyondTheVertexBufferAreRefused) {
