@@ -36,6 +36,7 @@ namespace {
 std::unique_ptr<std::binary_semaphore> g_frameLock;
 std::thread g_drawThread;
 int32_t g_framesAtPeriodEnd = 0;  // draw thread only
+int32_t g_periodStartSeen = 0;    // draw thread only: the period start it last saw
 int g_exclusionDepth = 0;         // main thread only
 int64_t g_logicRefresh = -1;      // main thread only: the refresh of the last logic frame
 int g_logicRefreshHz = 0;         // and the rate it was counted at
@@ -105,6 +106,7 @@ void ResetDrawState() {
     DrawFps = 0;
     DrawFpsPeriodStart = 0;
     g_framesAtPeriodEnd = 0;
+    g_periodStartSeen = 0;
     g_exclusionDepth = 0;
     g_logicRefresh = -1;
     g_logicAtPeriodEnd = 0;
@@ -144,11 +146,20 @@ void DrawThreadTurn() {
     DrawBusy = 1;
     FrameReady = 0;
     ReleaseFrameLock();
+    // A period restarted from outside (mode change, activation) counts only
+    // the frames drawn since, or the first rate after it would be too high.
+    int32_t periodStart = DrawFpsPeriodStart.load();
+    if (periodStart != g_periodStartSeen) {
+        g_periodStartSeen = periodStart;
+        g_framesAtPeriodEnd = DrawFrameCount.load();
+        g_logicAtPeriodEnd = LogicFrameCount.load();
+    }
     DrawThreadRenderer();
     int32_t count = DrawFrameCount.fetch_add(1) + 1;
     int32_t now = ClockMs();
     if (now - DrawFpsPeriodStart.load() > 1000) {
         DrawFpsPeriodStart = now;
+        g_periodStartSeen = now;
         DrawFps = count - g_framesAtPeriodEnd;
         g_framesAtPeriodEnd = count;
         int32_t logic = LogicFrameCount.load();

@@ -107,4 +107,50 @@ rc=$?
 [ $rc -eq 0 ] || fail "the game exited with $rc"
 size=$(stat -c %s "$work/SAVE/sys.dat" 2>/dev/null || echo 0)
 [ "$size" -eq 7552 ] || fail "SAVE/sys.dat is $size bytes, not 7552"
+# Pacing under a window manager: framed, started in full screen ("SAVE/sys.dat"
+# of zeros: screen mode 0) and F2 into full screen.  The game prints each
+# measuring period's logic and drawn frame counts with QUENVALE_FRAME_RATES;
+# the logic keeps within a few frames of what is drawn, and a game started in
+# full screen draws at the display's 60 Hz.
+pacing_run() {  # mode -> fails on a bad rate
+  local mode=$1 pid
+  rm -f SAVE/sys.dat
+  [ "$mode" = full ] && head -c 7552 /dev/zero >SAVE/sys.dat
+  QUENVALE_FRAME_RATES=1 "$game" >/dev/null 2>"$work/rates.log" &
+  pid=$!
+  sleep 2
+  if [ "$mode" = f2 ]; then
+    xdotool keydown F2; sleep 0.2; xdotool keyup F2
+    sleep 1
+  fi
+  if [ "$mode" != framed ]; then
+    local w
+    w=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
+    [ -n "$w" ] && [ "$(xwininfo -id "$w" | awk '/Width:/{print $2}')" = 1024 ] ||
+      fail "$mode: the window does not fill the 1024 x 768 screen"
+  fi
+  sleep 3
+  kill -0 $pid 2>/dev/null || fail "$mode: the game stopped on its own"
+  kill -TERM $pid
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  wait $pid
+  local rates
+  rates=$(grep '^frame rates: ' "$work/rates.log" | tail -n 3 | head -n 2 | awk '{print $4, $6}')
+  [ "$(echo "$rates" | wc -w)" -eq 4 ] || fail "$mode: no frame rates printed"
+  while read -r logic drawn; do
+    [ $((logic - drawn)) -le 3 ] && [ $((drawn - logic)) -le 3 ] ||
+      fail "$mode: $logic logic frames a second against $drawn drawn"
+    case $mode in
+      full) [ "$logic" -ge 57 ] && [ "$logic" -le 63 ] || fail "full: $logic logic frames a second at 60 Hz" ;;
+      *) [ "$logic" -ge 30 ] && [ "$logic" -le 41 ] || fail "$mode: $logic logic frames a second, not timer-paced" ;;
+    esac
+  done <<<"$rates"
+}
+if command -v openbox >/dev/null 2>&1; then
+  openbox >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  sleep 0.5
+  for mode in framed full f2; do pacing_run $mode; done
+  kill $wm_pid 2>/dev/null
+fi
 echo "window test: passed"

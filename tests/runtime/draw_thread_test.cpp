@@ -194,6 +194,27 @@ TEST_F(DrawThreadTest, DrawRateCountsFramesOfAPeriodOverOneSecond) {
     EXPECT_EQ(DrawFps, 101);
 }
 
+// A period restarted by a mode change or an activation measures only the
+// frames drawn after the restart.
+TEST_F(DrawThreadTest, RestartedPeriodCountsOnlyItsOwnFrames) {
+    DrawFpsPeriodStart = 0;
+    DrawThreadRenderer = [] {
+        FakeAdvance(9);  // 10 ms a frame with the turn's sleep
+        return 1;
+    };
+    for (int i = 0; i < 60; ++i) {  // 600 ms into the first period
+        FrameReady = 1;
+        DrawThreadTurn();
+    }
+    DrawFpsPeriodStart = ClockMs();
+    while (DrawFps == 0 && DrawFrameCount < 1000) {
+        FrameReady = 1;
+        DrawThreadTurn();
+    }
+    EXPECT_EQ(DrawFps, 101);
+    EXPECT_EQ(DrawFrameCount, 161);
+}
+
 TEST_F(DrawThreadTest, NothingIsDrawnWithoutAReadyFrameOrWhileHeldOff) {
     DrawThreadTurn();
     EXPECT_EQ(rendered, 0);
