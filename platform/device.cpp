@@ -189,6 +189,10 @@ Frame g_shown;   // what the back buffer holds
 bool g_shownValid = false;
 bool g_forceFull = true;
 bool g_backChanged = true;  // composed since the last present
+// What changed since the last present: the whole frame, or these rectangles
+// (half-open, merged); the present hands only them on.
+bool g_changedAll = true;
+std::vector<PresentRect> g_changed;
 std::atomic<bool> g_incremental{true};
 std::vector<uint32_t> g_back(static_cast<size_t>(kScreenW * kScreenH), 0);
 bool g_surfaceLocked = false;
@@ -781,6 +785,29 @@ void AddRect(std::vector<IRect>& rects, IRect r) {
 
 IRect BoundsOf(const DrawCommand& c) { return {c.x0, c.y0, c.x1, c.y1}; }
 
+void MarkChanged(const IRect& r) {
+    if (g_changedAll) return;
+    if (r.x0 <= 0 && r.y0 <= 0 && r.x1 >= kScreenW && r.y1 >= kScreenH) {
+        g_changedAll = true;
+        g_changed.clear();
+        return;
+    }
+    // Merged as the composition merges: overlapping rectangles become one, and
+    // more than eight become their bounds.
+    std::vector<IRect> rects;
+    rects.reserve(g_changed.size() + 1);
+    for (const PresentRect& q : g_changed) rects.push_back({q.x0, q.y0, q.x1, q.y1});
+    AddRect(rects, r);
+    g_changed.clear();
+    for (const IRect& q : rects) g_changed.push_back({q.x0, q.y0, q.x1, q.y1});
+}
+
+void MarkAllChanged() {
+    g_backChanged = true;
+    g_changedAll = true;
+    g_changed.clear();
+}
+
 void FillRect(const IRect& r, uint32_t color) {
     for (int32_t y = r.y0; y < r.y1; ++y) std::fill(BackRow(y) + r.x0, BackRow(y) + r.x1, color);
 }
@@ -813,7 +840,7 @@ void ComposeRecorded() {
         g_framesComposed.fetch_add(1);
         g_pixelsComposed.fetch_add(static_cast<uint64_t>(full.Area()));
         g_shownValid = false;
-        g_backChanged = true;
+        MarkAllChanged();
         f.Reset();
         return;
     }
@@ -843,6 +870,7 @@ void ComposeRecorded() {
             for (size_t i = 0; i < f.commands.size(); ++i)
                 if (drawable[i]) RasterCommand(f.commands[i], f.vertices.data(), views[i], r);
             g_pixelsComposed.fetch_add(static_cast<uint64_t>(r.Area()));
+            MarkChanged(r);
         }
         g_framesComposed.fetch_add(1);
         g_backChanged = true;
@@ -1018,7 +1046,7 @@ DeviceResult DeviceCreate(DeviceType, uint32_t, const DevicePresentParams* param
     g_record.Reset();
     g_shownValid = false;
     g_forceFull = true;
-    g_backChanged = true;
+    MarkAllChanged();
     std::fill(g_back.begin(), g_back.end(), 0);
     return DeviceResult::Ok;
 }
@@ -1056,7 +1084,7 @@ DeviceResult DeviceReset(const DevicePresentParams* params) {
     g_record.Reset();
     g_shownValid = false;
     g_forceFull = true;
-    g_backChanged = true;
+    MarkAllChanged();
     Log(std::string("reset ") + (params->windowed ? "windowed" : "fullscreen"));
     return DeviceResult::Ok;
 }
@@ -1246,7 +1274,12 @@ DeviceResult DevicePresent() {
     ComposeRecorded();  // a frame drawn without EndScene
     if (g_backChanged) {
         g_backChanged = false;
-        PlatformPresentFrame(g_back.data());
+        if (g_changedAll)
+            PlatformPresentFrame(g_back.data());
+        else
+            PlatformPresentFrameRects(g_back.data(), g_changed.data(), static_cast<int>(g_changed.size()));
+        g_changedAll = false;
+        g_changed.clear();
         g_framesPresented.fetch_add(1);
         Log("present");
     }
@@ -1291,7 +1324,7 @@ void DeviceResetStats() {
 
 void DeviceInvalidate() {
     g_forceFull = true;
-    g_backChanged = true;
+    MarkAllChanged();
 }
 
 void DeviceSetIncrementalComposition(int on) { g_incremental = on != 0; }

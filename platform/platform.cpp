@@ -119,6 +119,7 @@ ImeModel g_ime;
 // --- presented frames ----------------------------------------------------------
 std::mutex g_frameLock;
 std::vector<uint32_t> g_lastFrame;
+std::vector<PresentRect> g_lastRects;  // of the last present; empty: the whole frame
 std::atomic<uint64_t> g_presentCount{0};
 bool g_keepFrames = false;
 std::vector<std::vector<uint32_t>> g_frames;
@@ -502,10 +503,42 @@ void PlatformPresentFrame(const uint32_t* pixels) {
     {
         std::lock_guard<std::mutex> guard(g_frameLock);
         g_lastFrame.assign(pixels, pixels + kScreenW * kScreenH);
+        g_lastRects.clear();
         if (g_keepFrames) g_frames.push_back(g_lastFrame);
     }
     g_presentCount.fetch_add(1);
-    if (g_sdl) SdlPresent(pixels);
+    if (g_sdl) SdlPresent(pixels, nullptr, 0);
+}
+
+void PlatformPresentFrameRects(const uint32_t* pixels, const PresentRect* rects, int count) {
+    std::vector<PresentRect> clipped;
+    for (int i = 0; i < count; ++i) {
+        PresentRect r{std::max(rects[i].x0, 0), std::max(rects[i].y0, 0), std::min(rects[i].x1, kScreenW),
+                      std::min(rects[i].y1, kScreenH)};
+        if (r.x0 < r.x1 && r.y0 < r.y1) clipped.push_back(r);
+    }
+    {
+        std::lock_guard<std::mutex> guard(g_frameLock);
+        if (g_lastFrame.size() != static_cast<size_t>(kScreenW * kScreenH)) {
+            g_lastFrame.assign(pixels, pixels + kScreenW * kScreenH);
+            g_lastRects.clear();
+        } else {
+            for (const PresentRect& r : clipped)
+                for (int y = r.y0; y < r.y1; ++y) {
+                    const size_t at = static_cast<size_t>(y) * kScreenW + static_cast<size_t>(r.x0);
+                    std::memcpy(g_lastFrame.data() + at, pixels + at, static_cast<size_t>(r.x1 - r.x0) * 4);
+                }
+            g_lastRects = clipped;
+        }
+        if (g_keepFrames) g_frames.push_back(g_lastFrame);
+    }
+    g_presentCount.fetch_add(1);
+    if (g_sdl) SdlPresent(pixels, clipped.data(), static_cast<int>(clipped.size()));
+}
+
+std::vector<PresentRect> HeadlessLastPresentRects() {
+    std::lock_guard<std::mutex> guard(g_frameLock);
+    return g_lastRects;
 }
 
 const uint32_t* PlatformLastPresented() {
@@ -568,6 +601,7 @@ void HeadlessReset() {
     {
         std::lock_guard<std::mutex> guard(g_frameLock);
         g_lastFrame.clear();
+        g_lastRects.clear();
         g_frames.clear();
         g_keepFrames = false;
     }

@@ -158,6 +158,12 @@ void PlatformImeSetCompositionWindow(int x, int y);
 constexpr int kScreenW = 800;
 constexpr int kScreenH = 600;
 void PlatformPresentFrame(const uint32_t* pixels);
+// The same when only these rectangles (half-open, inside the frame) differ
+// from the frame presented before: only they are copied and shown again.
+struct PresentRect {
+    int32_t x0, y0, x1, y1;
+};
+void PlatformPresentFrameRects(const uint32_t* pixels, const PresentRect* rects, int count);
 // The last frame presented (kScreenW x kScreenH), or null before the first.
 const uint32_t* PlatformLastPresented();
 uint64_t PlatformPresentCount();

@@ -23,7 +23,9 @@ int SdlGetWindowClientPos(int* x, int* y);  // 1 when the window exists
 // Reads the system's events into the model, and shows a newly presented frame.
 void SdlPump();
 void SdlWarpMouse(int clientX, int clientY);
-void SdlPresent(const uint32_t* pixels);
+// Takes the presented frame; rects (count of them) say what changed since the
+// previous one, null for the whole frame.
+void SdlPresent(const uint32_t* pixels, const PresentRect* rects, int count);
 int SdlDisplayModes(DisplayMode* out, int max);
 int SdlDesktopRefreshRate();
 void SdlTextInput(int on);
