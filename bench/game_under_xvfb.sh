@@ -87,7 +87,7 @@ one_run() {  # -> "mapped first idle moving switches hwm threads"
   cd / && rm -rf "$work"
   awk -v t0="$t0" -v tm="${t_map:-0}" -v tf="${t_first:-0}" -v c0="$c0" -v c1="$c1" -v c2="$c2" \
       -v s0="$s0" -v s1="$s1" -v m0="$m0" -v m1="$m1" -v hz="$hz" -v hwm="$hwm" -v th="$threads" 'BEGIN {
-    printf "%.3f %s %.2f %.2f %.0f %.1f %d\n", tm - t0, tf > 0 ? sprintf("%.3f", tf - t0) : "n/a", (c1 - c0) * 100 / hz / 10,
+    printf "%.3f %s %.2f %.2f %.0f %.1f %d\n", tm - t0, (tf > 0 ? sprintf("%.3f", tf - t0) : "n/a"), (c1 - c0) * 100 / hz / 10,
       (c2 - c1) * 100 / hz / (m1 - m0), (s1 - s0) / 10, hwm / 1024, th }'
 }
 
