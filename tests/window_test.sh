@@ -119,23 +119,41 @@ pacing_run() {  # mode -> fails on a bad rate
   QUENVALE_FRAME_RATES=1 "$game" >/dev/null 2>"$work/rates.log" &
   pid=$!
   sleep 2
+  local w
+  w=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
+  [ -n "$w" ] || fail "$mode: no window"
   if [ "$mode" = f2 ]; then
+    xdotool mousemove --window "$w" 100 100
+    sleep 0.5
+    import -window "$w" "$work/framed-before.png" 2>/dev/null
     xdotool keydown F2; sleep 0.2; xdotool keyup F2
     sleep 1
   fi
   if [ "$mode" != framed ]; then
-    local w
-    w=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
-    [ -n "$w" ] && [ "$(xwininfo -id "$w" | awk '/Width:/{print $2}')" = 1024 ] ||
+    [ "$(xwininfo -id "$w" | awk '/Width:/{print $2}')" = 1024 ] ||
       fail "$mode: the window does not fill the 1024 x 768 screen"
+    # The scaled frame shows the game's pointer (its inside keeps its colour).
+    import -window root "$work/full.png" 2>/dev/null
+    [ "$(convert "$work/full.png" -fill black +opaque "$pointer" -format '%[fx:maxima>0]' info: 2>/dev/null)" = 1 ] ||
+      fail "$mode: the full-screen picture shows no pointer"
   fi
   sleep 3
   kill -0 $pid 2>/dev/null || fail "$mode: the game stopped on its own"
+  cp "$work/rates.log" "$work/rates-kept.log"
+  if [ "$mode" = f2 ]; then
+    # Back to the window: every pixel as before the switch.
+    xdotool keydown F2; sleep 0.2; xdotool keyup F2
+    sleep 1.5
+    import -window "$w" "$work/framed-after.png" 2>/dev/null
+    local differ
+    differ=$(compare -metric AE "$work/framed-before.png" "$work/framed-after.png" null: 2>&1)
+    [ "$differ" = 0 ] || fail "f2: $differ pixels differ after full screen and back"
+  fi
   kill -TERM $pid
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   wait $pid
   local rates
-  rates=$(grep '^frame rates: ' "$work/rates.log" | tail -n 3 | head -n 2 | awk '{print $4, $6}')
+  rates=$(grep '^frame rates: ' "$work/rates-kept.log" | tail -n 3 | head -n 2 | awk '{print $4, $6}')
   [ "$(echo "$rates" | wc -w)" -eq 4 ] || fail "$mode: no frame rates printed"
   while read -r logic drawn; do
     [ $((logic - drawn)) -le 3 ] && [ $((drawn - logic)) -le 3 ] ||
