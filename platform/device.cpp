@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -27,12 +28,36 @@ constexpr int kMaxTextures = 256;
 constexpr int kMaxVertexBuffers = 8;
 constexpr int kMaxTextureSide = 4096;
 
+// Texel storage from calloc: the zero pages of a large texture cost no memory
+// until they are written, and most slots are filled only in part.
+struct TexelBuffer {
+    uint8_t* bytes = nullptr;
+    size_t count = 0;
+    TexelBuffer() = default;
+    TexelBuffer(const TexelBuffer&) = delete;
+    TexelBuffer& operator=(const TexelBuffer&) = delete;
+    ~TexelBuffer() { std::free(bytes); }
+    bool Zeroed(size_t n) {
+        Release();
+        bytes = static_cast<uint8_t*>(std::calloc(n, 1));
+        count = bytes ? n : 0;
+        return bytes != nullptr;
+    }
+    void Release() {
+        std::free(bytes);
+        bytes = nullptr;
+        count = 0;
+    }
+    uint8_t* data() const { return bytes; }
+    size_t size() const { return count; }
+};
+
 struct TextureStore {
     bool live = false;
     int32_t width = 0, height = 0;
     TextureFormat format = TextureFormat::A8R8G8B8;
     uint64_t version = 0;  // changes whenever the texels may have changed
-    std::vector<uint8_t> texels;
+    TexelBuffer texels;
     uint64_t uniformVersion = 0;  // the version the uniform test below was made for
     bool uniform = false;
     uint32_t uniformArgb = 0;
@@ -944,7 +969,10 @@ TextureHandle DeviceCreateTexture(int32_t width, int32_t height, TextureFormat f
         s.format = format;
         s.version = ++g_versionCounter;
         s.uniformVersion = 0;
-        s.texels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * BytesPerTexel(format), 0);
+        if (!s.texels.Zeroed(static_cast<size_t>(width) * static_cast<size_t>(height) * BytesPerTexel(format))) {
+            s.live = false;
+            return 0;
+        }
         return i;
     }
     return 0;
@@ -954,8 +982,7 @@ void DeviceReleaseTexture(TextureHandle texture) {
     std::lock_guard<std::mutex> guard(g_lock);
     if (TextureStore* s = FindTexture(texture)) {
         s->live = false;
-        s->texels.clear();
-        s->texels.shrink_to_fit();
+        s->texels.Release();
     }
 }
 

@@ -500,7 +500,7 @@ void PlatformImeSetCompositionWindow(int x, int y) {
 
 // --- frames ------------------------------------------------------------------------------------
 void PlatformPresentFrame(const uint32_t* pixels) {
-    {
+    if (!g_sdl) {
         std::lock_guard<std::mutex> guard(g_frameLock);
         g_lastFrame.assign(pixels, pixels + kScreenW * kScreenH);
         g_lastRects.clear();
@@ -517,7 +517,7 @@ void PlatformPresentFrameRects(const uint32_t* pixels, const PresentRect* rects,
                       std::min(rects[i].y1, kScreenH)};
         if (r.x0 < r.x1 && r.y0 < r.y1) clipped.push_back(r);
     }
-    {
+    if (!g_sdl) {
         std::lock_guard<std::mutex> guard(g_frameLock);
         if (g_lastFrame.size() != static_cast<size_t>(kScreenW * kScreenH)) {
             g_lastFrame.assign(pixels, pixels + kScreenW * kScreenH);

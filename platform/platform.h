@@ -165,6 +165,8 @@ struct PresentRect {
 };
 void PlatformPresentFrameRects(const uint32_t* pixels, const PresentRect* rects, int count);
 // The last frame presented (kScreenW x kScreenH), or null before the first.
+// Kept by the headless backend only: the SDL backend keeps its own copy to
+// show, and a second one would cost memory and a copy a frame.
 const uint32_t* PlatformLastPresented();
 uint64_t PlatformPresentCount();
 // The display's refreshes, on the one clock: the rate is the desktop's (0 or
