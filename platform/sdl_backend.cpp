@@ -297,10 +297,12 @@ void FlushTextInput() {
 int SdlInit() {
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
-    // The window surface stays a plain X11 image: no texture framebuffer and so
-    // no GL context behind it.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
+    // On X11 the window surface stays a plain shared-memory image: no texture
+    // framebuffer and so no GL context behind it.  Drivers without a native
+    // window framebuffer (Wayland) keep SDL's own choice.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_StopTextInput();
     return 1;
 }
