@@ -167,21 +167,22 @@ inline uint32_t Bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11,
 }
 
 Taps g_tapsX, g_tapsY;
-View g_tapsView{0, 0, 0, 0};
+int g_tapsW = 0, g_tapsH = 0;
 std::vector<uint32_t> g_row;
+
+void UseTaps(int viewW, int viewH) {
+    if (g_tapsW == viewW && g_tapsH == viewH) return;
+    BuildTaps(&g_tapsX, viewW, kScreenW);
+    BuildTaps(&g_tapsY, viewH, kScreenH);
+    g_tapsW = viewW;
+    g_tapsH = viewH;
+}
 
 // Writes the output rectangle [x0, x1) x [y0, y1) of the view into the surface.
 void ScaleInto(SDL_Surface* s, const View& v, int x0, int y0, int x1, int y1) {
     g_row.resize(static_cast<size_t>(std::max(0, x1 - x0)));
     for (int y = y0; y < y1; ++y) {
-        int sy = g_tapsY.i0[static_cast<size_t>(y)], wy = g_tapsY.weight[static_cast<size_t>(y)];
-        const uint32_t* r0 = g_pending.data() + static_cast<size_t>(sy) * kScreenW;
-        const uint32_t* r1 = g_pending.data() + static_cast<size_t>(std::min(sy + 1, kScreenH - 1)) * kScreenW;
-        for (int x = x0; x < x1; ++x) {
-            int sx = g_tapsX.i0[static_cast<size_t>(x)], wx = g_tapsX.weight[static_cast<size_t>(x)];
-            int sx1 = std::min(sx + 1, kScreenW - 1);
-            g_row[static_cast<size_t>(x - x0)] = Bilinear(r0[sx], r0[sx1], r1[sx], r1[sx1], wx, wy);
-        }
+        SdlScaleRow(g_pending.data(), v.w, v.h, x0, x1, y, g_row.data());
         uint8_t* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(v.y + y) * static_cast<size_t>(s->pitch) +
                        static_cast<size_t>(v.x + x0) * s->format->BytesPerPixel;
         SDL_ConvertPixels(x1 - x0, 1, SDL_PIXELFORMAT_RGB888, g_row.data(), (x1 - x0) * 4, s->format->format, dst,
@@ -227,23 +228,16 @@ void ShowPending() {
             out.push_back({v.x + r.x0, v.y + r.y0, r.x1 - r.x0, r.y1 - r.y0});
         }
     } else {
-        if (g_tapsView.w != v.w || g_tapsView.h != v.h) {
-            BuildTaps(&g_tapsX, v.w, kScreenW);
-            BuildTaps(&g_tapsY, v.h, kScreenH);
-            g_tapsView = v;
-        }
         if (whole) {
             SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));  // the bars
             ScaleInto(s, v, 0, 0, v.w, v.h);
             out.push_back({0, 0, s->w, s->h});
         } else {
             for (const PresentRect& r : rects) {
-                int x0, x1, y0, y1;
-                TouchedRange(g_tapsX, r.x0, r.x1, &x0, &x1);
-                TouchedRange(g_tapsY, r.y0, r.y1, &y0, &y1);
-                if (x0 >= x1 || y0 >= y1) continue;
-                ScaleInto(s, v, x0, y0, x1, y1);
-                out.push_back({v.x + x0, v.y + y0, x1 - x0, y1 - y0});
+                PresentRect o = SdlScaledRange(v.w, v.h, r);
+                if (o.x0 >= o.x1 || o.y0 >= o.y1) continue;
+                ScaleInto(s, v, o.x0, o.y0, o.x1, o.y1);
+                out.push_back({v.x + o.x0, v.y + o.y0, o.x1 - o.x0, o.y1 - o.y0});
             }
         }
     }
@@ -586,4 +580,28 @@ int SdlClaimSingleInstance(const std::string& name) {
 void SdlReleaseSingleInstance() {
     if (g_instanceSocket >= 0) close(g_instanceSocket);
     g_instanceSocket = -1;
+}
+
+PresentRect SdlScaledRange(int viewW, int viewH, const PresentRect& source) {
+    if (viewW <= 0 || viewH <= 0) return {0, 0, 0, 0};
+    UseTaps(viewW, viewH);
+    PresentRect o{};
+    TouchedRange(g_tapsX, source.x0, source.x1, &o.x0, &o.x1);
+    TouchedRange(g_tapsY, source.y0, source.y1, &o.y0, &o.y1);
+    return o;
+}
+
+void SdlScaleRow(const uint32_t* frame, int viewW, int viewH, int x0, int x1, int y, uint32_t* out) {
+    if (viewW <= 0 || viewH <= 0 || y < 0 || y >= viewH) return;
+    UseTaps(viewW, viewH);
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, viewW);
+    int sy = g_tapsY.i0[static_cast<size_t>(y)], wy = g_tapsY.weight[static_cast<size_t>(y)];
+    const uint32_t* r0 = frame + static_cast<size_t>(sy) * kScreenW;
+    const uint32_t* r1 = frame + static_cast<size_t>(std::min(sy + 1, kScreenH - 1)) * kScreenW;
+    for (int x = x0; x < x1; ++x) {
+        int sx = g_tapsX.i0[static_cast<size_t>(x)], wx = g_tapsX.weight[static_cast<size_t>(x)];
+        int sx1 = std::min(sx + 1, kScreenW - 1);
+        out[x - x0] = Bilinear(r0[sx], r0[sx1], r1[sx], r1[sx1], wx, wy);
+    }
 }
