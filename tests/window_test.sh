@@ -136,6 +136,19 @@ pacing_run() {  # mode -> fails on a bad rate
     import -window root "$work/full.png" 2>/dev/null
     [ "$(convert "$work/full.png" -fill black +opaque "$pointer" -format '%[fx:maxima>0]' info: 2>/dev/null)" = 1 ] ||
       fail "$mode: the full-screen picture shows no pointer"
+    if [ "$mode" = full ]; then
+      # Screen (128, 128) is the game's (100, 100) at 1.28 times; the pointer
+      # follows the mouse there and leaves the old place black.
+      pointer_near() {  # x y -> 1 when the pointer's colour is in the 40 x 40 box
+        import -window root -crop "40x40+$1+$2" +repage "$work/box.png" 2>/dev/null
+        convert "$work/box.png" -fill black +opaque "$pointer" -format '%[fx:maxima>0]' info: 2>/dev/null
+      }
+      xdotool mousemove 128 128; sleep 0.5
+      [ "$(pointer_near 128 128)" = 1 ] || fail "full: no pointer at the mouse (128, 128)"
+      xdotool mousemove 768 576; sleep 0.5
+      [ "$(pointer_near 768 576)" = 1 ] || fail "full: the pointer did not follow the mouse to (768, 576)"
+      [ "$(pointer_near 128 128)" = 0 ] || fail "full: the pointer stayed behind at (128, 128)"
+    fi
   fi
   sleep 3
   kill -0 $pid 2>/dev/null || fail "$mode: the game stopped on its own"
@@ -143,7 +156,10 @@ pacing_run() {  # mode -> fails on a bad rate
   if [ "$mode" = f2 ]; then
     # Back to the window: every pixel as before the switch.
     xdotool keydown F2; sleep 0.2; xdotool keyup F2
-    sleep 1.5
+    sleep 1
+    # The mouse back on the same client point (the switch may move the pointer).
+    xdotool mousemove --window "$w" 100 100
+    sleep 0.5
     import -window "$w" "$work/framed-after.png" 2>/dev/null
     local differ
     differ=$(compare -metric AE "$work/framed-before.png" "$work/framed-after.png" null: 2>&1)
