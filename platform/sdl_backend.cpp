@@ -215,7 +215,10 @@ void ShowPending() {
     if (rects.empty()) return;
 
     View v = ViewOf(s->w, s->h);
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+        g_pendingNew = g_pendingAll = true;  // shown whole at the next pump
+        return;
+    }
     std::vector<SDL_Rect> out;
     out.reserve(rects.size() + 1);
     if (v.w == kScreenW && v.h == kScreenH) {
