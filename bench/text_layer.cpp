@@ -35,12 +35,43 @@ void BM_RasteriseFullMessage(benchmark::State& state) {
     TextUpdateAll();  // warms the glyph cache
     for (int i = 0; i < 4; ++i)
         if (TextLayers[1 + i].textWidth[0] != 24 * 24) state.SkipWithError("a line is not 24 full-width characters");
+    // Each round every layer gets another of the four lines, so each is
+    // rasterised again (an unchanged line would not be).
+    std::string sjis[4];
+    for (int i = 0; i < 4; ++i) sjis[i] = Utf8ToSjis(kLines[i]);
+    int round = 0;
     for (auto _ : state) {
+        ++round;
+        for (int i = 0; i < 4; ++i)
+            SetTextLayer(1 + i, 651 + i, 24, 100, 450 + 30 * i, 255, 255, 255, 255, sjis[(i + round) % 4].c_str());
         TextUpdateAll();
         benchmark::DoNotOptimize(TextLayers[1].image[0][0]);
     }
     ReleaseTextResources();
 }
 BENCHMARK(BM_RasteriseFullMessage)->Unit(benchmark::kMicrosecond);
+
+// The same message left as it is: no line is rasterised again.
+void BM_StaticMessage(benchmark::State& state) {
+    PlatformInit(PlatformBackend::Headless);
+    GlyphSetSource(GlyphSource::FreeType);
+    if (!TextFontInit()) {
+        state.SkipWithError("no face");
+        return;
+    }
+    ResetAllTextLayers();
+    WriteIndex = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::string sjis = Utf8ToSjis(kLines[i]);
+        SetTextLayer(1 + i, 651 + i, 24, 100, 450 + 30 * i, 255, 255, 255, 255, sjis.c_str());
+    }
+    TextUpdateAll();
+    for (auto _ : state) {
+        TextUpdateAll();
+        benchmark::DoNotOptimize(TextLayers[1].image[0][0]);
+    }
+    ReleaseTextResources();
+}
+BENCHMARK(BM_StaticMessage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -27,12 +28,36 @@ constexpr int kMaxTextures = 256;
 constexpr int kMaxVertexBuffers = 8;
 constexpr int kMaxTextureSide = 4096;
 
+// Texel storage from calloc: the zero pages of a large texture cost no memory
+// until they are written, and most slots are filled only in part.
+struct TexelBuffer {
+    uint8_t* bytes = nullptr;
+    size_t count = 0;
+    TexelBuffer() = default;
+    TexelBuffer(const TexelBuffer&) = delete;
+    TexelBuffer& operator=(const TexelBuffer&) = delete;
+    ~TexelBuffer() { std::free(bytes); }
+    bool Zeroed(size_t n) {
+        Release();
+        bytes = static_cast<uint8_t*>(std::calloc(n, 1));
+        count = bytes ? n : 0;
+        return bytes != nullptr;
+    }
+    void Release() {
+        std::free(bytes);
+        bytes = nullptr;
+        count = 0;
+    }
+    uint8_t* data() const { return bytes; }
+    size_t size() const { return count; }
+};
+
 struct TextureStore {
     bool live = false;
     int32_t width = 0, height = 0;
     TextureFormat format = TextureFormat::A8R8G8B8;
     uint64_t version = 0;  // changes whenever the texels may have changed
-    std::vector<uint8_t> texels;
+    TexelBuffer texels;
     uint64_t uniformVersion = 0;  // the version the uniform test below was made for
     bool uniform = false;
     uint32_t uniformArgb = 0;
@@ -189,10 +214,13 @@ Frame g_shown;   // what the back buffer holds
 bool g_shownValid = false;
 bool g_forceFull = true;
 bool g_backChanged = true;  // composed since the last present
+// What changed since the last present: the whole frame, or these rectangles
+// (half-open, merged); the present hands only them on.
+bool g_changedAll = true;
+std::vector<PresentRect> g_changed;
 std::atomic<bool> g_incremental{true};
 std::vector<uint32_t> g_back(static_cast<size_t>(kScreenW * kScreenH), 0);
 bool g_surfaceLocked = false;
-uint32_t g_vsyncOrigin = 0;
 
 std::atomic<uint64_t> g_framesComposed{0}, g_framesSkipped{0}, g_framesPresented{0}, g_pixelsComposed{0},
     g_fragments{0};
@@ -782,6 +810,29 @@ void AddRect(std::vector<IRect>& rects, IRect r) {
 
 IRect BoundsOf(const DrawCommand& c) { return {c.x0, c.y0, c.x1, c.y1}; }
 
+void MarkChanged(const IRect& r) {
+    if (g_changedAll) return;
+    if (r.x0 <= 0 && r.y0 <= 0 && r.x1 >= kScreenW && r.y1 >= kScreenH) {
+        g_changedAll = true;
+        g_changed.clear();
+        return;
+    }
+    // Merged as the composition merges: overlapping rectangles become one, and
+    // more than eight become their bounds.
+    std::vector<IRect> rects;
+    rects.reserve(g_changed.size() + 1);
+    for (const PresentRect& q : g_changed) rects.push_back({q.x0, q.y0, q.x1, q.y1});
+    AddRect(rects, r);
+    g_changed.clear();
+    for (const IRect& q : rects) g_changed.push_back({q.x0, q.y0, q.x1, q.y1});
+}
+
+void MarkAllChanged() {
+    g_backChanged = true;
+    g_changedAll = true;
+    g_changed.clear();
+}
+
 void FillRect(const IRect& r, uint32_t color) {
     for (int32_t y = r.y0; y < r.y1; ++y) std::fill(BackRow(y) + r.x0, BackRow(y) + r.x1, color);
 }
@@ -814,7 +865,7 @@ void ComposeRecorded() {
         g_framesComposed.fetch_add(1);
         g_pixelsComposed.fetch_add(static_cast<uint64_t>(full.Area()));
         g_shownValid = false;
-        g_backChanged = true;
+        MarkAllChanged();
         f.Reset();
         return;
     }
@@ -844,6 +895,7 @@ void ComposeRecorded() {
             for (size_t i = 0; i < f.commands.size(); ++i)
                 if (drawable[i]) RasterCommand(f.commands[i], f.vertices.data(), views[i], r);
             g_pixelsComposed.fetch_add(static_cast<uint64_t>(r.Area()));
+            MarkChanged(r);
         }
         g_framesComposed.fetch_add(1);
         g_backChanged = true;
@@ -901,12 +953,6 @@ bool ParamsUsable(const DevicePresentParams* p) {
 
 // Full screen waits for the next retrace; the platform has no retrace wait
 // of its own, so the device keeps a 60 Hz beat on the clock.
-void WaitRetrace() {
-    uint32_t now = static_cast<uint32_t>(ClockMs()) - g_vsyncOrigin;
-    uint32_t next = (now * 60 / 1000 + 1) * 1000 / 60;
-    if (next > now) SleepMs(next - now);
-}
-
 }  // namespace
 
 // --- textures ------------------------------------------------------------------------------------
@@ -923,7 +969,10 @@ TextureHandle DeviceCreateTexture(int32_t width, int32_t height, TextureFormat f
         s.format = format;
         s.version = ++g_versionCounter;
         s.uniformVersion = 0;
-        s.texels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * BytesPerTexel(format), 0);
+        if (!s.texels.Zeroed(static_cast<size_t>(width) * static_cast<size_t>(height) * BytesPerTexel(format))) {
+            s.live = false;
+            return 0;
+        }
         return i;
     }
     return 0;
@@ -933,8 +982,7 @@ void DeviceReleaseTexture(TextureHandle texture) {
     std::lock_guard<std::mutex> guard(g_lock);
     if (TextureStore* s = FindTexture(texture)) {
         s->live = false;
-        s->texels.clear();
-        s->texels.shrink_to_fit();
+        s->texels.Release();
     }
 }
 
@@ -1025,8 +1073,7 @@ DeviceResult DeviceCreate(DeviceType, uint32_t, const DevicePresentParams* param
     g_record.Reset();
     g_shownValid = false;
     g_forceFull = true;
-    g_backChanged = true;
-    g_vsyncOrigin = static_cast<uint32_t>(ClockMs());
+    MarkAllChanged();
     std::fill(g_back.begin(), g_back.end(), 0);
     return DeviceResult::Ok;
 }
@@ -1064,7 +1111,7 @@ DeviceResult DeviceReset(const DevicePresentParams* params) {
     g_record.Reset();
     g_shownValid = false;
     g_forceFull = true;
-    g_backChanged = true;
+    MarkAllChanged();
     Log(std::string("reset ") + (params->windowed ? "windowed" : "fullscreen"));
     return DeviceResult::Ok;
 }
@@ -1254,11 +1301,17 @@ DeviceResult DevicePresent() {
     ComposeRecorded();  // a frame drawn without EndScene
     if (g_backChanged) {
         g_backChanged = false;
-        PlatformPresentFrame(g_back.data());
+        if (g_changedAll)
+            PlatformPresentFrame(g_back.data());
+        else
+            PlatformPresentFrameRects(g_back.data(), g_changed.data(), static_cast<int>(g_changed.size()));
+        g_changedAll = false;
+        g_changed.clear();
         g_framesPresented.fetch_add(1);
         Log("present");
     }
-    if (!g_params.windowed) WaitRetrace();
+    // Full screen flips with the display: at most one frame a refresh.
+    if (!g_params.windowed) PlatformWaitVsync();
     return DeviceResult::Ok;
 }
 
@@ -1298,7 +1351,7 @@ void DeviceResetStats() {
 
 void DeviceInvalidate() {
     g_forceFull = true;
-    g_backChanged = true;
+    MarkAllChanged();
 }
 
 void DeviceSetIncrementalComposition(int on) { g_incremental = on != 0; }

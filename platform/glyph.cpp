@@ -57,7 +57,10 @@ FontRecord* FindFont(GlyphFont font) {
     return f->live ? f : nullptr;
 }
 
+uint32_t g_shapesVersion = 1;
+
 void DropCaches() {
+    ++g_shapesVersion;
     for (FontRecord& f : g_fonts) {
         if (!f.live) continue;
         std::fill(f.index.begin(), f.index.end(), -1);
@@ -196,6 +199,7 @@ void GlyphSetFaceFamily(const char* family) {
 }
 
 GlyphFont GlyphCreateFont(int32_t pixelSize) {
+    ++g_shapesVersion;
     if (pixelSize <= 0 || pixelSize > 256) return 0;
     int slotIndex = 0;
     while (slotIndex < kMaxFonts && g_fonts[static_cast<size_t>(slotIndex)].live) ++slotIndex;
@@ -237,6 +241,7 @@ GlyphFont GlyphCreateFont(int32_t pixelSize) {
 }
 
 void GlyphReleaseFont(GlyphFont font) {
+    ++g_shapesVersion;
     FontRecord* f = FindFont(font);
     if (!f) return;
     if (f->face) FT_Done_Face(f->face);
@@ -308,6 +313,8 @@ void GlyphFakeDefine(int32_t pixelSize, uint32_t code, const GlyphMetrics& metri
     g_fakeGlyphs.push_back(std::move(d));
     DropCaches();
 }
+
+uint32_t GlyphShapesVersion() { return g_shapesVersion; }
 
 void GlyphFakeClear() {
     g_fakeGlyphs.clear();

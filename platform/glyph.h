@@ -64,3 +64,6 @@ uint32_t GlyphOutline(GlyphFont font, uint32_t code, GlyphMetrics* metrics, uint
 // until GlyphFakeClear or a change of source.
 void GlyphFakeDefine(int32_t pixelSize, uint32_t code, const GlyphMetrics& metrics, const uint8_t* levels);
 void GlyphFakeClear();
+// Changes whenever a glyph's shape may have changed (fonts made or released,
+// a source change, a fake definition): a line rasterised before may differ.
+uint32_t GlyphShapesVersion();

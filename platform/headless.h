@@ -62,4 +62,6 @@ void HeadlessSetDisplayModes(const std::vector<DisplayMode>& modes, int desktopH
 // Frames presented so far (each kScreenW * kScreenH XRGB pixels).  Keeping is
 // off by default so long runs do not grow; the driver turns it on.
 void HeadlessKeepFrames(int keep);
+// The rectangles the last present changed; empty when it was the whole frame.
+std::vector<PresentRect> HeadlessLastPresentRects();
 const std::vector<std::vector<uint32_t>>& HeadlessFrames();

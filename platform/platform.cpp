@@ -129,12 +129,24 @@ ImeModel g_ime;
 // --- presented frames ----------------------------------------------------------
 std::mutex g_frameLock;
 std::vector<uint32_t> g_lastFrame;
+std::vector<PresentRect> g_lastRects;  // of the last present; empty: the whole frame
 std::atomic<uint64_t> g_presentCount{0};
 bool g_keepFrames = false;
 std::vector<std::vector<uint32_t>> g_frames;
 
 std::vector<DisplayMode> g_modes = {{640, 480, 60}, {800, 600, 60}, {1024, 768, 60}};
 int g_desktopHz = 60;
+// The desktop's rate, read on the main thread when the window or its mode
+// changes, so the draw thread never asks the system.
+std::atomic<int> g_displayHz{60};
+std::atomic<int64_t> g_lastVsync{-1};
+
+void ReadDisplayHz() {
+    int hz = PlatformDesktopRefreshRate();
+    hz = hz > 0 && hz <= 1000 ? hz : 60;
+    // Refresh numbers of another rate do not compare: the next present goes at once.
+    if (g_displayHz.exchange(hz) != hz) g_lastVsync = -1;
+}
 
 void LoseFocus() {
     g_win.focused = false;
@@ -273,6 +285,7 @@ int PlatformCreateWindow(const char* titleSjis, WindowStyle style, int x, int y,
         }
     }
     g_win.exists = true;
+    ReadDisplayHz();
     Log(std::string("create ") + (style == WindowStyle::Framed ? "framed" : "fullscreen"));
     return 1;
 }
@@ -332,6 +345,7 @@ void PlatformSetWindowStyle(WindowStyle style) {
         g_win.h = kScreenH;
     }
     Log(std::string("style ") + (style == WindowStyle::Framed ? "framed" : "fullscreen"));
+    ReadDisplayHz();
     int cx, cy;
     ClientOrigin(&cx, &cy);
     if (g_sdl) SdlSetWindowStyle(style, cx, cy);
@@ -535,13 +549,45 @@ void PlatformImeSetCompositionWindow(int x, int y) {
 
 // --- frames ------------------------------------------------------------------------------------
 void PlatformPresentFrame(const uint32_t* pixels) {
-    {
+    if (!g_sdl) {
         std::lock_guard<std::mutex> guard(g_frameLock);
         g_lastFrame.assign(pixels, pixels + kScreenW * kScreenH);
+        g_lastRects.clear();
         if (g_keepFrames) g_frames.push_back(g_lastFrame);
     }
     g_presentCount.fetch_add(1);
-    if (g_sdl) SdlPresent(pixels);
+    if (g_sdl) SdlPresent(pixels, nullptr, 0);
+}
+
+void PlatformPresentFrameRects(const uint32_t* pixels, const PresentRect* rects, int count) {
+    std::vector<PresentRect> clipped;
+    for (int i = 0; i < count; ++i) {
+        PresentRect r{std::max(rects[i].x0, 0), std::max(rects[i].y0, 0), std::min(rects[i].x1, kScreenW),
+                      std::min(rects[i].y1, kScreenH)};
+        if (r.x0 < r.x1 && r.y0 < r.y1) clipped.push_back(r);
+    }
+    if (!g_sdl) {
+        std::lock_guard<std::mutex> guard(g_frameLock);
+        if (g_lastFrame.size() != static_cast<size_t>(kScreenW * kScreenH)) {
+            g_lastFrame.assign(pixels, pixels + kScreenW * kScreenH);
+            g_lastRects.clear();
+        } else {
+            for (const PresentRect& r : clipped)
+                for (int y = r.y0; y < r.y1; ++y) {
+                    const size_t at = static_cast<size_t>(y) * kScreenW + static_cast<size_t>(r.x0);
+                    std::memcpy(g_lastFrame.data() + at, pixels + at, static_cast<size_t>(r.x1 - r.x0) * 4);
+                }
+            g_lastRects = clipped;
+        }
+        if (g_keepFrames) g_frames.push_back(g_lastFrame);
+    }
+    g_presentCount.fetch_add(1);
+    if (g_sdl) SdlPresent(pixels, clipped.data(), static_cast<int>(clipped.size()));
+}
+
+std::vector<PresentRect> HeadlessLastPresentRects() {
+    std::lock_guard<std::mutex> guard(g_frameLock);
+    return g_lastRects;
 }
 
 const uint32_t* PlatformLastPresented() {
@@ -551,7 +597,32 @@ const uint32_t* PlatformLastPresented() {
 
 uint64_t PlatformPresentCount() { return g_presentCount.load(); }
 
-void PlatformWaitVsync() {}
+int PlatformDisplayHz() { return g_displayHz.load(); }
+
+int64_t PlatformRefreshIndex() {
+    int64_t now = std::max<int64_t>(0, ClockMs());
+    return now * PlatformDisplayHz() / 1000;
+}
+
+uint32_t PlatformMsUntilRefresh(int64_t index) {
+    int hz = PlatformDisplayHz();
+    int64_t start = (index * 1000 + hz - 1) / hz;  // the first ms of that refresh
+    int64_t now = std::max<int64_t>(0, ClockMs());
+    return start > now ? static_cast<uint32_t>(std::min<int64_t>(start - now, 1000)) : 0;
+}
+
+void PlatformWaitVsync() {
+    int64_t idx = PlatformRefreshIndex();
+    int64_t last = g_lastVsync.load();
+    // A clock set back (a new fake clock in tests) starts afresh.
+    if (last >= 0 && idx <= last && last - idx <= PlatformDisplayHz()) {
+        for (int i = 0; i < 4 && idx <= last; ++i) {
+            SleepMs(std::max<uint32_t>(1, PlatformMsUntilRefresh(last + 1)));
+            idx = PlatformRefreshIndex();
+        }
+    }
+    g_lastVsync = idx;
+}
 
 int PlatformDisplayModes(DisplayMode* out, int max) {
     if (g_sdl) return SdlDisplayModes(out, max);
@@ -580,11 +651,14 @@ void HeadlessReset() {
     {
         std::lock_guard<std::mutex> guard(g_frameLock);
         g_lastFrame.clear();
+        g_lastRects.clear();
         g_frames.clear();
         g_keepFrames = false;
     }
     g_modes = {{640, 480, 60}, {800, 600, 60}, {1024, 768, 60}};
     g_desktopHz = 60;
+    g_displayHz = 60;
+    g_lastVsync = -1;
 }
 
 const std::vector<RecordedMessageBox>& HeadlessMessageBoxes() { return g_boxes; }
@@ -684,6 +758,7 @@ void HeadlessImeNotify(int code) { PlatformPostEvent({EventType::ImeNotify, code
 void HeadlessSetDisplayModes(const std::vector<DisplayMode>& modes, int desktopHz) {
     g_modes = modes;
     g_desktopHz = desktopHz;
+    ReadDisplayHz();
 }
 
 void HeadlessKeepFrames(int keep) {

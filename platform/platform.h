@@ -173,10 +173,26 @@ void PlatformImeSetCompositionWindow(int x, int y);
 constexpr int kScreenW = 800;
 constexpr int kScreenH = 600;
 void PlatformPresentFrame(const uint32_t* pixels);
+// The same when only these rectangles (half-open, inside the frame) differ
+// from the frame presented before: only they are copied and shown again.
+struct PresentRect {
+    int32_t x0, y0, x1, y1;
+};
+void PlatformPresentFrameRects(const uint32_t* pixels, const PresentRect* rects, int count);
 // The last frame presented (kScreenW x kScreenH), or null before the first.
+// Kept by the headless backend only: the SDL backend keeps its own copy to
+// show, and a second one would cost memory and a copy a frame.
 const uint32_t* PlatformLastPresented();
 uint64_t PlatformPresentCount();
-// Vertical retrace wait where the backend has one (no-op elsewhere).
+// The display's refreshes, on the one clock: the rate is the desktop's (0 or
+// unknown counts as 60, as on virtual displays), refresh k starts at
+// k x 1000 / rate ms.  PlatformWaitVsync lets at most one present through per
+// refresh: it returns at once when the previous one was in an earlier refresh,
+// else it sleeps until the next refresh begins (a flip queue of one).
+int PlatformDisplayHz();
+int64_t PlatformRefreshIndex();
+// Milliseconds from now until refresh `index` begins (0 when it has).
+uint32_t PlatformMsUntilRefresh(int64_t index);
 void PlatformWaitVsync();
 // Display modes of the default adapter, in the adapter's enumeration order.
 struct DisplayMode { int w, h, hz; };

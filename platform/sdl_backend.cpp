@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -20,16 +22,20 @@
 namespace {
 
 SDL_Window* g_window = nullptr;
-SDL_Renderer* g_renderer = nullptr;
-SDL_Texture* g_texture = nullptr;
 bool g_focused = false;
 bool g_composing = false;
 bool g_textInput = false;
 int g_instanceSocket = -1;
 
+// The newest presented frame and what changed in it since it was last shown
+// (the main thread shows it at its next pump).
 std::mutex g_pendingLock;
 std::vector<uint32_t> g_pending;
 bool g_pendingNew = false;
+bool g_pendingAll = true;  // show it whole (first frame, new surface, exposure)
+std::vector<PresentRect> g_pendingRects;
+bool g_gameFrameWaiting = false;  // the game's first frame is pending, not yet shown
+bool g_gameFrameSeen = false;
 
 // SDL scancodes (USB usage numbering) to DirectInput key codes (the scan-code
 // numbering the game reads).  Keypad codes do not depend on NumLock.
@@ -86,18 +92,185 @@ int ButtonIndex(uint8_t sdlButton) {
     }
 }
 
-void ShowPending() {
-    if (!g_renderer || !g_texture) return;
-    {
-        std::lock_guard<std::mutex> guard(g_pendingLock);
-        if (!g_pendingNew) return;
-        g_pendingNew = false;
-        SDL_UpdateTexture(g_texture, nullptr, g_pending.data(), kScreenW * 4);
+// Where the 800 x 600 frame sits in the window: 1:1 in a framed window;
+// scaled with its aspect kept and centred (letterboxed) in full screen.
+struct View {
+    int x, y, w, h;
+};
+
+View ViewOf(int windowW, int windowH) {
+    if (windowW == kScreenW && windowH == kScreenH) return {0, 0, kScreenW, kScreenH};
+    double scale = std::min(windowW / static_cast<double>(kScreenW), windowH / static_cast<double>(kScreenH));
+    int w = std::max(1, static_cast<int>(std::lround(kScreenW * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(kScreenH * scale)));
+    return {(windowW - w) / 2, (windowH - h) / 2, w, h};
+}
+
+View CurrentView() {
+    int w = kScreenW, h = kScreenH;
+    if (g_window) SDL_GetWindowSize(g_window, &w, &h);
+    return ViewOf(w, h);
+}
+
+// Bilinear taps of one axis: each output pixel's two source pixels and the
+// weight (of 256) of the second.  One fixed mapping for the whole view, so a
+// part scaled alone gives the same pixels as the whole frame scaled.
+struct Taps {
+    std::vector<int> i0;
+    std::vector<int> weight;
+};
+
+void BuildTaps(Taps* t, int out, int in) {
+    t->i0.resize(static_cast<size_t>(out));
+    t->weight.resize(static_cast<size_t>(out));
+    for (int o = 0; o < out; ++o) {
+        double u = (o + 0.5) * in / out - 0.5;
+        int i = static_cast<int>(std::floor(u));
+        double f = u - i;
+        if (i < 0) {
+            i = 0;
+            f = 0;
+        }
+        if (i >= in - 1) {
+            i = in - 1;
+            f = 0;
+        }
+        t->i0[static_cast<size_t>(o)] = i;
+        t->weight[static_cast<size_t>(o)] = static_cast<int>(std::lround(f * 256));
     }
-    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_renderer);
-    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
-    SDL_RenderPresent(g_renderer);
+}
+
+// The output range whose taps touch source pixels [a, b).
+void TouchedRange(const Taps& t, int a, int b, int* from, int* to) {
+    *from = static_cast<int>(t.i0.size());
+    *to = 0;
+    for (int o = 0; o < static_cast<int>(t.i0.size()); ++o) {
+        int i = t.i0[static_cast<size_t>(o)];
+        if (i < b && i + 1 >= a) {
+            *from = std::min(*from, o);
+            *to = o + 1;
+        }
+    }
+}
+
+inline uint32_t Bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, int wx, int wy) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        uint32_t c00 = (p00 >> shift) & 255, c01 = (p01 >> shift) & 255;
+        uint32_t c10 = (p10 >> shift) & 255, c11 = (p11 >> shift) & 255;
+        uint32_t top = c00 * static_cast<uint32_t>(256 - wx) + c01 * static_cast<uint32_t>(wx);
+        uint32_t bottom = c10 * static_cast<uint32_t>(256 - wx) + c11 * static_cast<uint32_t>(wx);
+        uint32_t c = (top * static_cast<uint32_t>(256 - wy) + bottom * static_cast<uint32_t>(wy) + 32768) >> 16;
+        out |= c << shift;
+    }
+    return out;
+}
+
+Taps g_tapsX, g_tapsY;
+int g_tapsW = 0, g_tapsH = 0;
+std::vector<uint32_t> g_row;
+
+void UseTaps(int viewW, int viewH) {
+    if (g_tapsW == viewW && g_tapsH == viewH) return;
+    BuildTaps(&g_tapsX, viewW, kScreenW);
+    BuildTaps(&g_tapsY, viewH, kScreenH);
+    g_tapsW = viewW;
+    g_tapsH = viewH;
+}
+
+// Writes the output rectangle [x0, x1) x [y0, y1) of the view into the surface.
+void ScaleInto(SDL_Surface* s, const View& v, int x0, int y0, int x1, int y1) {
+    g_row.resize(static_cast<size_t>(std::max(0, x1 - x0)));
+    for (int y = y0; y < y1; ++y) {
+        SdlScaleRow(g_pending.data(), v.w, v.h, x0, x1, y, g_row.data());
+        uint8_t* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(v.y + y) * static_cast<size_t>(s->pitch) +
+                       static_cast<size_t>(v.x + x0) * s->format->BytesPerPixel;
+        SDL_ConvertPixels(x1 - x0, 1, SDL_PIXELFORMAT_RGB888, g_row.data(), (x1 - x0) * 4, s->format->format, dst,
+                          s->pitch);
+    }
+}
+
+// Shows the newest frame through the window's own surface: only what changed
+// is copied and sent to the display (no renderer, no GL context).
+void ShowPending() {
+    if (!g_window) return;
+    std::lock_guard<std::mutex> guard(g_pendingLock);
+    if (!g_pendingNew) return;
+    SDL_Surface* s = SDL_GetWindowSurface(g_window);
+    if (!s || s->w <= 0 || s->h <= 0) return;
+    static SDL_Surface* shown = nullptr;
+    static int shownW = 0, shownH = 0;
+    bool whole = g_pendingAll || s != shown || s->w != shownW || s->h != shownH;
+    shown = s;
+    shownW = s->w;
+    shownH = s->h;
+    g_pendingNew = false;
+    g_pendingAll = false;
+    std::vector<PresentRect> rects;
+    if (whole)
+        rects.push_back({0, 0, kScreenW, kScreenH});
+    else
+        rects.swap(g_pendingRects);
+    g_pendingRects.clear();
+    if (rects.empty()) return;
+
+    View v = ViewOf(s->w, s->h);
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+        g_pendingNew = g_pendingAll = true;  // shown whole at the next pump
+        return;
+    }
+    std::vector<SDL_Rect> out;
+    out.reserve(rects.size() + 1);
+    if (v.w == kScreenW && v.h == kScreenH) {
+        for (const PresentRect& r : rects) {
+            const uint32_t* src = g_pending.data() + static_cast<size_t>(r.y0) * kScreenW + static_cast<size_t>(r.x0);
+            uint8_t* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(v.y + r.y0) * static_cast<size_t>(s->pitch) +
+                           static_cast<size_t>(v.x + r.x0) * s->format->BytesPerPixel;
+            SDL_ConvertPixels(r.x1 - r.x0, r.y1 - r.y0, SDL_PIXELFORMAT_RGB888, src, kScreenW * 4, s->format->format, dst,
+                              s->pitch);
+            out.push_back({v.x + r.x0, v.y + r.y0, r.x1 - r.x0, r.y1 - r.y0});
+        }
+    } else {
+        if (whole) {
+            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));  // the bars
+            ScaleInto(s, v, 0, 0, v.w, v.h);
+            out.push_back({0, 0, s->w, s->h});
+        } else {
+            for (const PresentRect& r : rects) {
+                PresentRect o = SdlScaledRange(v.w, v.h, r);
+                if (o.x0 >= o.x1 || o.y0 >= o.y1) continue;
+                ScaleInto(s, v, o.x0, o.y0, o.x1, o.y1);
+                out.push_back({v.x + o.x0, v.y + o.y0, o.x1 - o.x0, o.y1 - o.y0});
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (!out.empty()) SDL_UpdateWindowSurfaceRects(g_window, out.data(), static_cast<int>(out.size()));
+    if (g_gameFrameWaiting) {
+        g_gameFrameWaiting = false;
+        // For the start-up measurement (bench/): the moment the game's first frame is on screen.
+        const char* rates = std::getenv("QUENVALE_FRAME_RATES");
+        if (rates && *rates && std::strcmp(rates, "0") != 0) std::fprintf(stderr, "first frame on screen\n");
+    }
+}
+
+// Window coordinates of the pointer to the game's 800 x 600 ones.
+void ToGameCoordinates(SDL_Event* e) {
+    int* x = nullptr;
+    int* y = nullptr;
+    if (e->type == SDL_MOUSEMOTION) {
+        x = &e->motion.x;
+        y = &e->motion.y;
+    } else if (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) {
+        x = &e->button.x;
+        y = &e->button.y;
+    } else {
+        return;
+    }
+    View v = CurrentView();
+    if (v.w == kScreenW && v.h == kScreenH && v.x == 0 && v.y == 0) return;
+    *x = static_cast<int>(std::floor((*x - v.x) * static_cast<double>(kScreenW) / v.w));
+    *y = static_cast<int>(std::floor((*y - v.y) * static_cast<double>(kScreenH) / v.h));
 }
 
 void SetFocus(bool focused) {
@@ -143,7 +316,6 @@ std::string SdlVideoDriverList() {
 int SdlInit() {
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // Try only the displays the session names (and the console's), so that a
     // missing one costs no probing and no library chatter on the terminal.
     const char* forced = SDL_getenv("SDL_VIDEODRIVER");
@@ -155,6 +327,11 @@ int SdlInit() {
         std::fputs(kNoDisplayMessage, stderr);
         return 0;
     }
+    // On X11 the window surface stays a plain shared-memory image: no texture
+    // framebuffer and so no GL context behind it.  Drivers without a native
+    // window framebuffer (Wayland) keep SDL's own choice.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_StopTextInput();
     return 1;
 }
@@ -176,24 +353,12 @@ int SdlCreateWindow(const std::string& titleUtf8, WindowStyle style, int clientX
     if (style == WindowStyle::FullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     g_window = SDL_CreateWindow(titleUtf8.c_str(), clientX, clientY, kScreenW, kScreenH, flags);
     if (!g_window) return 0;
-    g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
-    if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!g_renderer) {
-        SDL_DestroyWindow(g_window);
-        g_window = nullptr;
-        return 0;
-    }
-    // Full screen shows the 800 x 600 picture scaled and letterboxed; mouse
-    // events then arrive in the 800 x 600 space.
-    SDL_RenderSetLogicalSize(g_renderer, kScreenW, kScreenH);
-    g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW,
-                                  kScreenH);
-    // The frame is XRGB: its top byte is not an alpha and must not blend.
-    if (g_texture) SDL_SetTextureBlendMode(g_texture, SDL_BLENDMODE_NONE);
     {
         std::lock_guard<std::mutex> guard(g_pendingLock);
         g_pending.assign(static_cast<size_t>(kScreenW * kScreenH), 0);
         g_pendingNew = true;
+        g_pendingAll = true;
+        g_pendingRects.clear();
     }
     SDL_ShowCursor(SDL_DISABLE);  // the game draws its own cursor
     g_focused = false;
@@ -201,11 +366,7 @@ int SdlCreateWindow(const std::string& titleUtf8, WindowStyle style, int clientX
 }
 
 void SdlDestroyWindow() {
-    if (g_texture) SDL_DestroyTexture(g_texture);
-    if (g_renderer) SDL_DestroyRenderer(g_renderer);
     if (g_window) SDL_DestroyWindow(g_window);
-    g_texture = nullptr;
-    g_renderer = nullptr;
     g_window = nullptr;
 }
 
@@ -220,6 +381,7 @@ void SdlSetWindowStyle(WindowStyle style, int clientX, int clientY) {
     }
     std::lock_guard<std::mutex> guard(g_pendingLock);
     g_pendingNew = true;  // show the picture again in the new mode
+    g_pendingAll = true;
 }
 
 void SdlSetWindowPos(int clientX, int clientY) {
@@ -257,6 +419,7 @@ int SdlGetWindowClientPos(int* x, int* y) {
 void SdlPump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        ToGameCoordinates(&e);
         switch (e.type) {
             case SDL_QUIT:
                 HeadlessClose();
@@ -277,6 +440,7 @@ void SdlPump() {
                         PlatformPostEvent({EventType::Paint, 0, 0});
                         std::lock_guard<std::mutex> guard(g_pendingLock);
                         g_pendingNew = true;
+                        g_pendingAll = true;
                         break;
                     }
                     case SDL_WINDOWEVENT_MOVED:
@@ -362,17 +526,40 @@ void SdlPump() {
 }
 
 void SdlWarpMouse(int clientX, int clientY) {
-    if (!g_window || !g_renderer) return;
-    int wx, wy;
-    SDL_RenderLogicalToWindow(g_renderer, static_cast<float>(clientX), static_cast<float>(clientY), &wx, &wy);
+    if (!g_window) return;
+    View v = CurrentView();
+    int wx = v.x + static_cast<int>(std::floor((clientX + 0.5) * v.w / kScreenW));
+    int wy = v.y + static_cast<int>(std::floor((clientY + 0.5) * v.h / kScreenH));
     SDL_WarpMouseInWindow(g_window, wx, wy);
 }
 
-void SdlPresent(const uint32_t* pixels) {
+void SdlPresent(const uint32_t* pixels, const PresentRect* rects, int count) {
     std::lock_guard<std::mutex> guard(g_pendingLock);
     if (g_pending.size() != static_cast<size_t>(kScreenW * kScreenH)) return;
-    std::memcpy(g_pending.data(), pixels, g_pending.size() * 4);
+    if (!rects || count <= 0) {
+        std::memcpy(g_pending.data(), pixels, g_pending.size() * 4);
+        g_pendingAll = true;
+        g_pendingRects.clear();
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const PresentRect& r = rects[i];
+            for (int y = r.y0; y < r.y1; ++y) {
+                const size_t at = static_cast<size_t>(y) * kScreenW + static_cast<size_t>(r.x0);
+                std::memcpy(g_pending.data() + at, pixels + at, static_cast<size_t>(r.x1 - r.x0) * 4);
+            }
+            if (!g_pendingAll) g_pendingRects.push_back(r);
+        }
+        // Frames the main thread has not shown yet add up; many small parts
+        // are shown as their bounds.
+        if (g_pendingRects.size() > 32) {
+            PresentRect all = g_pendingRects[0];
+            for (const PresentRect& q : g_pendingRects)
+                all = {std::min(all.x0, q.x0), std::min(all.y0, q.y0), std::max(all.x1, q.x1), std::max(all.y1, q.y1)};
+            g_pendingRects.assign(1, all);
+        }
+    }
     g_pendingNew = true;
+    if (!g_gameFrameSeen) g_gameFrameSeen = g_gameFrameWaiting = true;
 }
 
 int SdlDisplayModes(DisplayMode* out, int max) {
@@ -428,4 +615,28 @@ int SdlClaimSingleInstance(const std::string& name) {
 void SdlReleaseSingleInstance() {
     if (g_instanceSocket >= 0) close(g_instanceSocket);
     g_instanceSocket = -1;
+}
+
+PresentRect SdlScaledRange(int viewW, int viewH, const PresentRect& source) {
+    if (viewW <= 0 || viewH <= 0) return {0, 0, 0, 0};
+    UseTaps(viewW, viewH);
+    PresentRect o{};
+    TouchedRange(g_tapsX, source.x0, source.x1, &o.x0, &o.x1);
+    TouchedRange(g_tapsY, source.y0, source.y1, &o.y0, &o.y1);
+    return o;
+}
+
+void SdlScaleRow(const uint32_t* frame, int viewW, int viewH, int x0, int x1, int y, uint32_t* out) {
+    if (viewW <= 0 || viewH <= 0 || y < 0 || y >= viewH) return;
+    UseTaps(viewW, viewH);
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, viewW);
+    int sy = g_tapsY.i0[static_cast<size_t>(y)], wy = g_tapsY.weight[static_cast<size_t>(y)];
+    const uint32_t* r0 = frame + static_cast<size_t>(sy) * kScreenW;
+    const uint32_t* r1 = frame + static_cast<size_t>(std::min(sy + 1, kScreenH - 1)) * kScreenW;
+    for (int x = x0; x < x1; ++x) {
+        int sx = g_tapsX.i0[static_cast<size_t>(x)], wx = g_tapsX.weight[static_cast<size_t>(x)];
+        int sx1 = std::min(sx + 1, kScreenW - 1);
+        out[x - x0] = Bilinear(r0[sx], r0[sx1], r1[sx], r1[sx1], wx, wy);
+    }
 }

@@ -3,7 +3,11 @@
 // draws the other, and SwapFrame flips them under the frame lock.
 #include "runtime/draw_thread.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <semaphore>
 #include <thread>
@@ -21,6 +25,7 @@ std::atomic<int32_t> DrawHoldOff{0};
 std::atomic<int32_t> DrawFrameCount{0};
 std::atomic<int32_t> DrawFps{0};
 std::atomic<int32_t> DrawFpsPeriodStart{0};
+std::atomic<int32_t> LogicFrameCount{0};
 FrameLimiter RenderLimiter;
 FrameLimiter LogicLimiter;
 bool DrawThreadInline = false;
@@ -31,9 +36,30 @@ namespace {
 std::unique_ptr<std::binary_semaphore> g_frameLock;
 std::thread g_drawThread;
 int32_t g_framesAtPeriodEnd = 0;  // draw thread only
+int32_t g_periodStartSeen = 0;    // draw thread only: the period start it last saw
 int g_exclusionDepth = 0;         // main thread only
+int64_t g_logicRefresh = -1;      // main thread only: the refresh of the last logic frame
+int g_logicRefreshHz = 0;         // and the rate it was counted at
+bool g_printRates = false;        // set at start: each period's rates go to stderr
+int32_t g_logicAtPeriodEnd = 0;   // draw thread only
 
 constexpr double kPeriod60 = 1000.0 / 60.0;
+
+// When the timer does not pace, the retrace does: the draw thread's present
+// flips at most once a refresh, and the main thread runs at most one logic
+// frame a refresh, so it never runs ahead of what the display shows.
+void WaitNextRefresh() {
+    int64_t idx = PlatformRefreshIndex();
+    int64_t last = g_logicRefreshHz == PlatformDisplayHz() ? g_logicRefresh : -1;
+    if (last >= 0 && idx <= last && last - idx <= PlatformDisplayHz()) {
+        for (int i = 0; i < 4 && idx <= last; ++i) {
+            SleepMs(std::max<uint32_t>(1, PlatformMsUntilRefresh(last + 1)));
+            idx = PlatformRefreshIndex();
+        }
+    }
+    g_logicRefresh = idx;
+    g_logicRefreshHz = PlatformDisplayHz();
+}
 
 void WaitLimiter(FrameLimiter& l) {
     double period = l.periodMs.load();
@@ -80,7 +106,11 @@ void ResetDrawState() {
     DrawFps = 0;
     DrawFpsPeriodStart = 0;
     g_framesAtPeriodEnd = 0;
+    g_periodStartSeen = 0;
     g_exclusionDepth = 0;
+    g_logicRefresh = -1;
+    g_logicAtPeriodEnd = 0;
+    LogicFrameCount = 0;
     for (FrameLimiter* l : {&RenderLimiter, &LogicLimiter}) {
         l->mode = 0;
         l->periodMs = 0.0;
@@ -91,6 +121,8 @@ void ResetDrawState() {
 
 void StartDrawThread() {
     DrawThreadRunning = 1;
+    const char* rates = std::getenv("QUENVALE_FRAME_RATES");
+    g_printRates = rates && *rates && std::strcmp(rates, "0") != 0;
     if (DrawThreadInline) return;
     if (!g_drawThread.joinable()) g_drawThread = std::thread([] { DrawThreadProc(); });
 }
@@ -114,13 +146,25 @@ void DrawThreadTurn() {
     DrawBusy = 1;
     FrameReady = 0;
     ReleaseFrameLock();
+    // A period restarted from outside (mode change, activation) counts only
+    // the frames drawn since, or the first rate after it would be too high.
+    int32_t periodStart = DrawFpsPeriodStart.load();
+    if (periodStart != g_periodStartSeen) {
+        g_periodStartSeen = periodStart;
+        g_framesAtPeriodEnd = DrawFrameCount.load();
+        g_logicAtPeriodEnd = LogicFrameCount.load();
+    }
     DrawThreadRenderer();
     int32_t count = DrawFrameCount.fetch_add(1) + 1;
     int32_t now = ClockMs();
     if (now - DrawFpsPeriodStart.load() > 1000) {
         DrawFpsPeriodStart = now;
+        g_periodStartSeen = now;
         DrawFps = count - g_framesAtPeriodEnd;
         g_framesAtPeriodEnd = count;
+        int32_t logic = LogicFrameCount.load();
+        if (g_printRates) std::fprintf(stderr, "frame rates: logic %d drawn %d\n", logic - g_logicAtPeriodEnd, DrawFps.load());
+        g_logicAtPeriodEnd = logic;
     }
     DrawBusy = 0;
 }
@@ -165,7 +209,15 @@ void EndDrawExclusion() {
 
 void WaitRenderFrame() { WaitLimiter(RenderLimiter); }
 
-void WaitLogicFrame() { WaitLimiter(LogicLimiter); }
+void WaitLogicFrame() {
+    LogicFrameCount.fetch_add(1);
+    int32_t mode = LogicLimiter.mode.load();
+    if (mode == 1 || (mode == 2 && LogicLimiter.periodMs.load() == 0)) {
+        WaitNextRefresh();
+        return;
+    }
+    WaitLimiter(LogicLimiter);
+}
 
 int GetRefreshRate() {
     DisplayMode modes[256];
@@ -196,6 +248,14 @@ double Lerp(double a, double b, int32_t step, int32_t steps) {
 
 void SetMousePos(int32_t x, int32_t y) { PlatformSetCursorPos(x, y); }
 
+namespace {
+
+// Full screen is the desktop's own mode, so the desktop's rate is the one the
+// display runs at (0 or unknown counts as 60).
+int FullScreenRate(int32_t desktopHz) { return desktopHz > 0 ? desktopHz : 60; }
+
+}  // namespace
+
 void SetLimitersAtStartUp(int32_t windowed, int32_t desktopHz) {
     int32_t now = ClockMs();
     if (windowed) {
@@ -203,7 +263,7 @@ void SetLimitersAtStartUp(int32_t windowed, int32_t desktopHz) {
         SetFramed(LogicLimiter, now);
         return;
     }
-    int r = desktopHz == 60 ? 60 : GetRefreshRate();
+    int r = FullScreenRate(desktopHz);
     for (FrameLimiter* l : {&RenderLimiter, &LogicLimiter}) {
         l->mode = r == 60 ? 1 : 2;
         l->periodMs = l->mode == 2 && r >= 60 ? kPeriod60 : 0.0;
@@ -219,7 +279,7 @@ void SetLimitersAfterModeChange(int32_t windowed) {
         SetFramed(LogicLimiter, now);
         return;
     }
-    int r = GetRefreshRate();
+    int r = FullScreenRate(PlatformDesktopRefreshRate());
     for (FrameLimiter* l : {&RenderLimiter, &LogicLimiter}) {
         if (l->mode == 0) l->mode = r == 60 ? 1 : 2;
         if (l->mode == 2) {

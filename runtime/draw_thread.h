@@ -21,6 +21,10 @@ extern std::atomic<int32_t> DrawHoldOff;
 extern std::atomic<int32_t> DrawFrameCount;
 extern std::atomic<int32_t> DrawFps;
 extern std::atomic<int32_t> DrawFpsPeriodStart;
+// Logic frames run since the last reset (counted by WaitLogicFrame).  With
+// QUENVALE_FRAME_RATES set, the draw thread prints each period's logic and
+// drawn frame counts to stderr.
+extern std::atomic<int32_t> LogicFrameCount;
 extern FrameLimiter RenderLimiter;
 extern FrameLimiter LogicLimiter;
 
@@ -58,6 +62,9 @@ void SetMousePos(int32_t x, int32_t y);
 void BeginDrawExclusion();
 void EndDrawExclusion();
 
-// The limiter modes as device set-up and screen-mode changes choose them.
+// The limiter modes as device set-up and screen-mode changes choose them.  In
+// full screen the rate is the desktop's (0 or unknown counts as 60).  Where the
+// timer does not pace (mode 1, or mode 2 with no period) the logic limiter
+// waits for the display's next refresh instead.
 void SetLimitersAtStartUp(int32_t windowed, int32_t desktopHz);
 void SetLimitersAfterModeChange(int32_t windowed);

@@ -1,6 +1,7 @@
 // Text layers: every frame each active, visible layer is rasterised from the
-// glyph layer into the image of the side the main thread builds, and the draw
-// thread uploads the other side's image into the layer's texture.
+// glyph layer into the image of the side the main thread builds (unless that
+// side already holds the same line), and the draw thread uploads the other
+// side's image into the layer's texture.
 #include "runtime/text_layer.h"
 
 #include <algorithm>
@@ -47,6 +48,27 @@ bool SameAsUploaded(const UploadedLine& u, TextureHandle t, const uint16_t* imag
     return true;
 }
 std::vector<uint8_t> GlyphBuffer;  // grows to the largest glyph, never shrinks
+
+// What each layer's image on each side was last rasterised from.  The image
+// depends only on the text and the font (colour and alpha go in the quad), so
+// a line that did not change is not cleared and rasterised again.
+struct RasterKey {
+    bool valid;
+    bool empty;        // measured empty: no image, no quad
+    GlyphFont font;
+    uint32_t fonts;    // the font generation (fonts are made again on a mode change)
+    uint32_t shapes;   // GlyphShapesVersion when rasterised
+    char text[kTextLayerTextBytes];
+};
+RasterKey g_rasterKey[kTextLayerCount][2];
+uint32_t g_fontGeneration = 0;
+
+void QueueTextLayerQuad(TextLayer& l, int32_t w);
+
+void ForgetRasters() {
+    for (auto& layer : g_rasterKey)
+        for (RasterKey& k : layer) k.valid = false;
+}
 
 const char kCaption[] = "TextFontInit";
 const char kTextureFailed[] = "\x83" "e\x83N\x83X\x83`\x83\x83\x8D\xEC\x90\xAC\x8E\xB8\x94s";  // テクスチャ作成失敗
@@ -99,6 +121,8 @@ int TextFontInit() {
     }
 
     ForgetUploads();
+    ForgetRasters();
+    ++g_fontGeneration;
     for (TextureHandle& t : TextLayerTextures) {
         if (t) DeviceReleaseTexture(t);
         t = DeviceCreateTexture(kTextImageWidth, kTextImageHeight, TextTextureFormat);
@@ -242,11 +266,26 @@ void RenderTextLayer(int32_t layer) {
     if (layer < 0 || layer >= kTextLayerCount) return;
     TextLayer& l = TextLayers[layer];
     int32_t w = WriteIndex.load();
+    GlyphFont font = l.fontSize == 24 ? TextFonts[0] : TextFonts[1];
+    RasterKey& key = g_rasterKey[layer][w];
+    if (key.valid && key.font == font && key.fonts == g_fontGeneration && key.shapes == GlyphShapesVersion() &&
+        std::memcmp(key.text, l.text, kTextLayerTextBytes) == 0) {
+        // The side already holds this line: only the quad is queued again.
+        l.rendered[w] = key.empty ? 0 : 1;
+        if (key.empty) return;
+        QueueTextLayerQuad(l, w);
+        return;
+    }
     uint16_t* image = l.image[w];
     std::memset(image, 0, sizeof l.image[w]);
     l.rendered[w] = 0;
+    key.valid = true;
+    key.empty = true;
+    key.font = font;
+    key.fonts = g_fontGeneration;
+    key.shapes = GlyphShapesVersion();
+    std::memcpy(key.text, l.text, kTextLayerTextBytes);
 
-    GlyphFont font = l.fontSize == 24 ? TextFonts[0] : TextFonts[1];
     int32_t ascent = GlyphFontAscent(font);
     int32_t length = static_cast<int32_t>(strnlen(l.text, kTextLayerTextBytes));
     int32_t extentW = 0, extentH = 0;
@@ -256,6 +295,7 @@ void RenderTextLayer(int32_t layer) {
     l.textWidth[w] = std::min(extentW, kTextImageWidth);
     l.textHeight[w] = std::min(extentH, kTextImageHeight);
     l.rendered[w] = 1;
+    key.empty = false;
 
     const auto* s = reinterpret_cast<const uint8_t*>(l.text);
     int32_t pen = 0;
@@ -276,7 +316,13 @@ void RenderTextLayer(int32_t layer) {
         }
         pen += m.cellIncX;  // a blank copies nothing and still advances
     }
+    QueueTextLayerQuad(l, w);
+}
 
+namespace {
+
+// The layer's quad over its image on side w, with this frame's fade step.
+void QueueTextLayerQuad(TextLayer& l, int32_t w) {
     Vertex quad[4];
     BuildTextLayerQuad(l, l.textWidth[w], l.textHeight[w], quad);
     int faded = AdvanceTextLayerFade(l);
@@ -290,6 +336,8 @@ void RenderTextLayer(int32_t layer) {
     AddPrimitive(1, 6, l.textureIndex, p, 2, l.drawSlot, 0, 0);
     SetVertexWritePtr(p + 4);
 }
+
+}  // namespace
 
 void UploadTextLayer(int32_t layer) {
     if (layer < 0 || layer >= kTextLayerCount) return;
@@ -333,6 +381,7 @@ void UploadTextLayers() {
 
 void ReleaseTextResources() {
     ForgetUploads();
+    ForgetRasters();
     for (TextureHandle& t : TextLayerTextures) {
         if (t) DeviceReleaseTexture(t);
         t = 0;

@@ -142,4 +142,85 @@ rc=$?
 [ $rc -eq 0 ] || fail "the game exited with $rc"
 size=$(stat -c %s "$work/SAVE/sys.dat" 2>/dev/null || echo 0)
 [ "$size" -eq 7552 ] || fail "SAVE/sys.dat is $size bytes, not 7552"
+# Pacing under a window manager: framed, started in full screen ("SAVE/sys.dat"
+# of zeros: screen mode 0) and F2 into full screen.  The game prints each
+# measuring period's logic and drawn frame counts with QUENVALE_FRAME_RATES;
+# the logic keeps within a few frames of what is drawn, and a game started in
+# full screen draws at the display's 60 Hz.
+pacing_run() {  # mode -> fails on a bad rate
+  local mode=$1 pid
+  rm -f SAVE/sys.dat
+  [ "$mode" = full ] && head -c 7552 /dev/zero >SAVE/sys.dat
+  QUENVALE_FRAME_RATES=1 "$game" >/dev/null 2>"$work/rates.log" &
+  pid=$!
+  # Past the logo's white fades: they cover the pointer.
+  sleep 5
+  local w
+  w=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
+  [ -n "$w" ] || fail "$mode: no window"
+  if [ "$mode" = f2 ]; then
+    xdotool mousemove --window "$w" 100 100
+    sleep 0.5
+    import -window "$w" "$work/framed-before.png" 2>/dev/null
+    xdotool keydown F2; sleep 0.2; xdotool keyup F2
+    sleep 1
+  fi
+  if [ "$mode" != framed ]; then
+    [ "$(xwininfo -id "$w" | awk '/Width:/{print $2}')" = 1024 ] ||
+      fail "$mode: the window does not fill the 1024 x 768 screen"
+    # The scaled frame shows the game's pointer (its inside keeps its colour).
+    import -window root "$work/full.png" 2>/dev/null
+    [ "$(convert "$work/full.png" -fill black +opaque "$pointer" -format '%[fx:maxima>0]' info: 2>/dev/null)" = 1 ] ||
+      fail "$mode: the full-screen picture shows no pointer"
+    if [ "$mode" = full ]; then
+      # Screen (128, 128) is the game's (100, 100) at 1.28 times; the pointer
+      # follows the mouse there and leaves the old place black.
+      pointer_near() {  # x y -> 1 when the pointer's colour is in the 40 x 40 box
+        import -window root -crop "40x40+$1+$2" +repage "$work/box.png" 2>/dev/null
+        convert "$work/box.png" -fill black +opaque "$pointer" -format '%[fx:maxima>0]' info: 2>/dev/null
+      }
+      xdotool mousemove 128 128; sleep 0.5
+      [ "$(pointer_near 128 128)" = 1 ] || fail "full: no pointer at the mouse (128, 128)"
+      xdotool mousemove 768 576; sleep 0.5
+      [ "$(pointer_near 768 576)" = 1 ] || fail "full: the pointer did not follow the mouse to (768, 576)"
+      [ "$(pointer_near 128 128)" = 0 ] || fail "full: the pointer stayed behind at (128, 128)"
+    fi
+  fi
+  sleep 3
+  kill -0 $pid 2>/dev/null || fail "$mode: the game stopped on its own"
+  cp "$work/rates.log" "$work/rates-kept.log"
+  if [ "$mode" = f2 ]; then
+    # Back to the window: every pixel as before the switch.
+    xdotool keydown F2; sleep 0.2; xdotool keyup F2
+    sleep 1
+    # The mouse back on the same client point (the switch may move the pointer).
+    xdotool mousemove --window "$w" 100 100
+    sleep 0.5
+    import -window "$w" "$work/framed-after.png" 2>/dev/null
+    local differ
+    differ=$(compare -metric AE "$work/framed-before.png" "$work/framed-after.png" null: 2>&1)
+    [ "$differ" = 0 ] || fail "f2: $differ pixels differ after full screen and back"
+  fi
+  kill -TERM $pid
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  wait $pid
+  local rates
+  rates=$(grep '^frame rates: ' "$work/rates-kept.log" | tail -n 3 | head -n 2 | awk '{print $4, $6}')
+  [ "$(echo "$rates" | wc -w)" -eq 4 ] || fail "$mode: no frame rates printed"
+  while read -r logic drawn; do
+    [ $((logic - drawn)) -le 3 ] && [ $((drawn - logic)) -le 3 ] ||
+      fail "$mode: $logic logic frames a second against $drawn drawn"
+    case $mode in
+      full) [ "$logic" -ge 57 ] && [ "$logic" -le 63 ] || fail "full: $logic logic frames a second at 60 Hz" ;;
+      *) [ "$logic" -ge 30 ] && [ "$logic" -le 41 ] || fail "$mode: $logic logic frames a second, not timer-paced" ;;
+    esac
+  done <<<"$rates"
+}
+if command -v openbox >/dev/null 2>&1; then
+  openbox >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  sleep 0.5
+  for mode in framed full f2; do pacing_run $mode; done
+  kill $wm_pid 2>/dev/null
+fi
 echo "window test: passed"

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "tests/support/headless_env.h"
 
 namespace {
 
@@ -307,6 +309,37 @@ TEST_F(DeviceTest, WrittenTextureIsComposedAgain) {
 }
 
 // Incremental composition must give the picture full composition gives:
+// A small change is presented as its rectangle: a 24 x 24 quad moved by a few
+// pixels hands on a few thousand pixels, not the frame, and the presented
+// frame stays equal to the back buffer.  Invalidating presents it whole.
+TEST_F(DeviceTest, PresentPassesOnlyTheChangedRegion) {
+    TextureHandle bg = MakeTexture(64, 64, Unique);
+    auto frame = [&](float x) {
+        Begin();
+        DeviceSetTexture(0, bg);
+        Quad(-0.5f, -0.5f, 799.5f, 599.5f, 0xFFFFFFFF);
+        Quad(x - 0.5f, 99.5f, x + 23.5f, 123.5f, 0xFF00FF00);
+        End();
+    };
+    frame(100);
+    EXPECT_TRUE(HeadlessLastPresentRects().empty());  // the first frame is whole
+    for (float x : {104.0f, 110.0f, 300.0f}) {
+        uint64_t count = PlatformPresentCount();
+        frame(x);
+        ASSERT_EQ(PlatformPresentCount(), count + 1);
+        std::vector<PresentRect> rects = HeadlessLastPresentRects();
+        ASSERT_FALSE(rects.empty());
+        int64_t area = 0;
+        for (const PresentRect& r : rects) area += int64_t{r.x1 - r.x0} * (r.y1 - r.y0);
+        EXPECT_LE(area, 2 * 28 * 28) << x;  // the bounds of the old and the new quad, a pixel and two around
+        std::vector<uint32_t> back = Back();
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), PlatformLastPresented())) << x;
+    }
+    DeviceInvalidate();
+    frame(300);
+    EXPECT_TRUE(HeadlessLastPresentRects().empty());
+}
+
 // random frames that change a little each time, drawn both ways.
 TEST_F(DeviceTest, IncrementalCompositionMatchesFullComposition) {
     TextureHandle tex[2] = {MakeTexture(64, 64, Unique), MakeTexture(32, 32, White)};
@@ -356,6 +389,9 @@ TEST_F(DeviceTest, IncrementalCompositionMatchesFullComposition) {
             }
             End();
             frames.push_back(Back());
+            // What was presented, changed rectangles only, is the whole frame.
+            const uint32_t* shown = PlatformLastPresented();
+            EXPECT_TRUE(shown && std::equal(frames.back().begin(), frames.back().end(), shown)) << "frame " << f;
         }
         return frames;
     };
@@ -371,6 +407,39 @@ TEST_F(DeviceTest, IncrementalCompositionMatchesFullComposition) {
     for (size_t f = 0; f < full.size(); ++f) ASSERT_TRUE(full[f] == incremental[f]) << "frame " << f;
     EXPECT_LT(DeviceGetStats().pixelsComposed, 25u * 800u * 600u / 2);
     DeviceSetIncrementalComposition(1);
+}
+
+// Full screen flips with the display: a present in the refresh of the one
+// before waits for the next refresh; one in a later refresh goes at once.
+// Framed presents never wait.
+TEST_F(DeviceTest, FullScreenPresentFlipsAtMostOnceARefresh) {
+    InstallFakeClock(0);
+    HeadlessSetDisplayModes({{1024, 768, 60}}, 0);  // no rate reported: 60 Hz
+    DevicePresentParams p{};
+    p.backBufferWidth = 800;
+    p.backBufferHeight = 600;
+    p.backBufferFormat = FormatX8R8G8B8;
+    p.windowed = 0;
+    ASSERT_EQ(DeviceReset(&p), DeviceResult::Ok);
+    FakeAdvance(5);
+    ASSERT_EQ(DevicePresent(), DeviceResult::Ok);  // first: refresh 0, no wait
+    EXPECT_EQ(FakeNow(), 5u);
+    ASSERT_EQ(DevicePresent(), DeviceResult::Ok);  // same refresh: waits for refresh 1 (17 ms)
+    EXPECT_EQ(FakeNow(), 17u);
+    FakeAdvance(40);                               // 57 ms: refresh 3, later than 1
+    ASSERT_EQ(DevicePresent(), DeviceResult::Ok);
+    EXPECT_EQ(FakeNow(), 57u);
+    ASSERT_EQ(DevicePresent(), DeviceResult::Ok);  // refresh 4 begins at 66.7 ms
+    EXPECT_EQ(FakeNow(), 67u);
+    HeadlessSetDisplayModes({{1024, 768, 60}}, 50);
+    ASSERT_EQ(DevicePresent(), DeviceResult::Ok);  // 50 Hz: refresh 3 at 67 ms, no wait
+    ASSERT_EQ(DevicePresent(), DeviceResult::Ok);  // refresh 4 begins at 80 ms
+    EXPECT_EQ(FakeNow(), 80u);
+    p.windowed = 1;
+    ASSERT_EQ(DeviceReset(&p), DeviceResult::Ok);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(DevicePresent(), DeviceResult::Ok);
+    EXPECT_EQ(FakeNow(), 80u);
+    RemoveFakeClock();
 }
 
 TEST_F(DeviceTest, DrawsBeyondTheVertexBufferAreRefused) {

@@ -109,6 +109,64 @@ TEST_F(DrawThreadTest, StartUpAndModeChangeTable) {
     EXPECT_DOUBLE_EQ(LogicLimiter.periodMs, 0.0);
 }
 
+// Full screen is the desktop's mode: its rate decides, whatever 800 x 600
+// modes the display lists, and a desktop that reports none counts as 60 Hz.
+TEST_F(DrawThreadTest, FullScreenRateIsTheDesktops) {
+    const struct {
+        std::vector<DisplayMode> modes;
+        int desktopHz;
+        int32_t startMode;
+        double startPeriod;
+        double afterChangePeriod;
+    } cases[] = {
+        {{{1024, 768, 60}}, 0, 1, 0.0, 1000.0 / 60},         // no 800 x 600 mode, no rate
+        {{{1024, 768, 60}}, 60, 1, 0.0, 1000.0 / 60},
+        {{{800, 600, 60}}, 75, 2, 1000.0 / 60, 1000.0 / 60},  // the 800 x 600 mode does not decide
+        {{{800, 600, 75}}, 50, 2, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desktopHz);
+        HeadlessSetDisplayModes(c.modes, c.desktopHz);
+        SetLimitersAtStartUp(0, c.desktopHz);
+        EXPECT_EQ(LogicLimiter.mode, c.startMode);
+        EXPECT_EQ(RenderLimiter.mode, c.startMode);
+        EXPECT_DOUBLE_EQ(LogicLimiter.periodMs, c.startPeriod);
+        SetLimitersAtStartUp(1, c.desktopHz);
+        SetLimitersAfterModeChange(0);  // F2 from the framed window
+        EXPECT_EQ(LogicLimiter.mode, 2);
+        EXPECT_DOUBLE_EQ(LogicLimiter.periodMs, c.afterChangePeriod);
+    }
+}
+
+// Where the timer does not pace, the logic runs at most one frame a display
+// refresh: it sleeps to the start of the next refresh, once.
+TEST_F(DrawThreadTest, UntimedLogicWaitsForTheNextRefresh) {
+    HeadlessSetDisplayModes({{1024, 768, 60}}, 0);
+    for (auto [mode, period] : {std::pair{1, 0.0}, std::pair{2, 0.0}}) {
+        ResetDrawState();
+        LogicLimiter.mode = mode;
+        LogicLimiter.periodMs = period;
+        FakeAdvance(3);
+        uint32_t t0 = FakeNow();
+        WaitLogicFrame();  // the first frame of a refresh goes at once
+        EXPECT_EQ(FakeNow(), t0);
+        WaitLogicFrame();  // then to the next refresh boundary
+        int64_t idx = t0 * 60 / 1000 + 1;
+        EXPECT_EQ(FakeNow(), static_cast<uint32_t>((idx * 1000 + 59) / 60));
+        FakeAdvance(50);   // the display moved on: no wait
+        uint32_t t1 = FakeNow();
+        WaitLogicFrame();
+        EXPECT_EQ(FakeNow(), t1);
+        EXPECT_EQ(LogicFrameCount, 3);
+    }
+    // The render limiter is not held back: the present waits instead.
+    RenderLimiter.mode = 1;
+    uint32_t t2 = FakeNow();
+    WaitRenderFrame();
+    WaitRenderFrame();
+    EXPECT_EQ(FakeNow(), t2);
+}
+
 TEST_F(DrawThreadTest, DrawRateCountsFramesOfAPeriodOverOneSecond) {
     DrawFpsPeriodStart = 0;
     // Each drawn frame takes 10 ms of the renderer plus the turn's 1 ms sleep.
@@ -134,6 +192,27 @@ TEST_F(DrawThreadTest, DrawRateCountsFramesOfAPeriodOverOneSecond) {
         DrawThreadTurn();
     }
     EXPECT_EQ(DrawFps, 101);
+}
+
+// A period restarted by a mode change or an activation measures only the
+// frames drawn after the restart.
+TEST_F(DrawThreadTest, RestartedPeriodCountsOnlyItsOwnFrames) {
+    DrawFpsPeriodStart = 0;
+    DrawThreadRenderer = [] {
+        FakeAdvance(9);  // 10 ms a frame with the turn's sleep
+        return 1;
+    };
+    for (int i = 0; i < 60; ++i) {  // 600 ms into the first period
+        FrameReady = 1;
+        DrawThreadTurn();
+    }
+    DrawFpsPeriodStart = ClockMs();
+    while (DrawFps == 0 && DrawFrameCount < 1000) {
+        FrameReady = 1;
+        DrawThreadTurn();
+    }
+    EXPECT_EQ(DrawFps, 101);
+    EXPECT_EQ(DrawFrameCount, 161);
 }
 
 TEST_F(DrawThreadTest, NothingIsDrawnWithoutAReadyFrameOrWhileHeldOff) {

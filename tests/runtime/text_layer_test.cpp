@@ -134,6 +134,53 @@ TEST_F(TextLayerTest, GlyphsAreClippedAtAllFourEdges) {
     }
 }
 
+// A side that already holds the line keeps its image: colour, alpha and place
+// are in the quad, not the image.  A changed text, font size or glyph shape is
+// rasterised again, each side on its own.
+TEST_F(TextLayerTest, UnchangedLineIsNotRasterisedAgain) {
+    Define(24, 'A', 0, kAscent24, 12, 1, 1, {16});
+    Define(12, 'A', 0, 9, 6, 1, 1, {16});
+    Draw("A");
+    uint16_t* mark = &TextLayers[0].image[0][5];  // a texel a new raster would clear
+    *mark = 0x1234;
+    SetTextLayer(0, 600, 24, 10, 10, 128, 1, 2, 3, "A");
+    RenderTextLayer(0);
+    EXPECT_EQ(*mark, 0x1234);
+    EXPECT_EQ(TextLayers[0].rendered[0], 1);
+    EXPECT_EQ(TextLayers[0].textWidth[0], 12);
+    WriteIndex = 1;  // the other side has its own first raster
+    RenderTextLayer(0);
+    EXPECT_EQ(Ink(0, 1), (TexelMap{{{0, 0}, 0xFFFF}}));
+    WriteIndex = 0;
+
+    const struct {
+        const char* text;
+        int size;
+    } changes[] = {{"AA", 24}, {"A", 12}, {"A", 24}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.text);
+        *mark = 0x1234;
+        Draw(c.text, c.size);
+        EXPECT_EQ(*mark, 0);
+    }
+    *mark = 0x1234;
+    Define(24, 'A', 0, kAscent24, 12, 1, 1, {8});  // new shapes, same text
+    Draw("A");
+    EXPECT_EQ(Ink(0, 0), (TexelMap{{{0, 0}, LevelTexel(8)}}));
+    // Fonts made again (a mode change) rasterise again too.
+    ASSERT_EQ(TextFontInit(), 1);
+    *mark = 0x1234;
+    Draw("A");
+    EXPECT_EQ(*mark, 0);
+    // An empty line stays empty, rasterised or not.
+    Draw("");
+    EXPECT_EQ(TextLayers[0].rendered[0], 0);
+    Draw("");
+    EXPECT_EQ(TextLayers[0].rendered[0], 0);
+    Draw("A");
+    EXPECT_EQ(TextLayers[0].rendered[0], 1);
+}
+
 // A blank copies nothing and still moves the pen.
 TEST_F(TextLayerTest, BlankGlyphAdvancesWithoutInk) {
     Define(24, 'A', 0, kAscent24, 10, 1, 1, {7});

@@ -131,8 +131,12 @@ TEST_F(ReplayListTest, TheSceneRateReadsAsDigitsAndBar) {
         int32_t segments = 0;
         for (int32_t s = 125; s < 225; ++s) segments += Sprites[s].active;
         EXPECT_EQ(segments, c.segments);
-        if (c.unlocked == 34) EXPECT_EQ(SceneRate, 100.0);
-        if (c.unlocked == 17) EXPECT_EQ(SceneRate, 50.0);
+        if (c.unlocked == 34) {
+            EXPECT_EQ(SceneRate, 100.0);
+        }
+        if (c.unlocked == 17) {
+            EXPECT_EQ(SceneRate, 50.0);
+        }
     }
 }
 
@@ -149,7 +153,9 @@ TEST_F(ReplayListTest, ANewRecordShowsPlaceholdersOnThreePagesThatCycle) {
         EXPECT_EQ(Sprites[230].cell, 107 + order[i]);
         for (int32_t t = 0; t < 16; ++t) {
             EXPECT_EQ(Sprites[85 + t].active, t < tiles[order[i]] ? 1 : 0);
-            if (t < tiles[order[i]]) EXPECT_EQ(Sprites[85 + t].cell, kPlaceholderCell);
+            if (t < tiles[order[i]]) {
+                EXPECT_EQ(Sprites[85 + t].cell, kPlaceholderCell);
+            }
         }
     }
     // A locked tile starts nothing.

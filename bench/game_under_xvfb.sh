@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The real game as a player runs it, measured under Xvfb with a window manager
+# and SDL's dummy audio driver, on the demo data set.  Run by hand:
+#
+#   bench/game_under_xvfb.sh [GAME] [DEMO_DATA_DIR] [RUNS]
+#
+# (defaults: build/quenvale, build/demo-data, 3).  Prints the median of the
+# runs for: launch to a mapped window, launch to the first frame on screen,
+# CPU over 10 s idle on the title, CPU over 10 s with the pointer moving
+# every frame, context switches a second (all threads, while idle), peak
+# resident memory (VmHWM) and thread count.
+set -u
+game=$(readlink -f "${1:-build/quenvale}")
+data=$(readlink -f "${2:-build/demo-data}")
+runs=${3:-3}
+title="Quenvale ver1.03 "
+hz=$(getconf CLK_TCK)
+[ -x "$game" ] || { echo "no game at $game"; exit 1; }
+[ -d "$data" ] || { echo "no demo data at $data"; exit 1; }
+
+now() { date +%s.%N; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+switches() {  # summed over every thread of the process
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s}'
+}
+median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+one_run() {  # -> "mapped first idle moving switches hwm threads"
+  local work xvfb wm pid t0 t_map="" t_first="" win="" display
+  work=$(mktemp -d)
+  exec 3<>"$work/displayfd"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 300); do
+    display=$(head -n1 "$work/displayfd" 2>/dev/null)
+    [ -n "$display" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=:$display SDL_AUDIODRIVER=dummy
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  sleep 1
+  cp -r "$data/." "$work/"
+  mkdir -p "$work/SAVE"
+  cd "$work" || exit 1
+  t0=$(now)
+  QUENVALE_FRAME_RATES=1 "$game" >/dev/null 2>"$work/err.log" &
+  pid=$!
+  for _ in $(seq 2000); do
+    if [ -z "$t_map" ]; then
+      win=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
+      [ -n "$win" ] && t_map=$(now)
+    fi
+    if [ -z "$t_first" ] && grep -q '^first frame on screen' "$work/err.log" 2>/dev/null; then t_first=$(now); fi
+    [ -n "$t_map" ] && [ -n "$t_first" ] && break
+    # A game that does not report its first frame: give up on it after 3 s.
+    [ -n "$t_map" ] && awk -v a="$t_map" -v b="$(now)" 'BEGIN {exit !(b - a > 3)}' && break
+  done
+  # The logo runs its course; then the title waits for the player.
+  sleep 8
+  local c0 s0 c1 s1 c2
+  xdotool mousemove --window "$win" 400 300
+  sleep 1
+  c0=$(cpu_ticks $pid)
+  s0=$(switches $pid)
+  sleep 10
+  c1=$(cpu_ticks $pid)
+  s1=$(switches $pid)
+  # The pointer moves every 1/60 s for 10 s, in one xdotool process.
+  local args=() i
+  for i in $(seq 0 599); do
+    args+=(mousemove --window "$win" $((100 + (i * 7) % 600)) $((100 + (i * 3) % 400)) sleep 0.0166)
+  done
+  local m0 m1
+  m0=$(now)
+  xdotool "${args[@]}" 2>/dev/null
+  c2=$(cpu_ticks $pid)
+  m1=$(now)
+  local hwm threads
+  hwm=$(awk '/VmHWM/ {print $2}' /proc/$pid/status)
+  threads=$(awk '/Threads/ {print $2}' /proc/$pid/status)
+  kill -TERM $pid
+  wait $pid 2>/dev/null
+  kill $wm $xvfb 2>/dev/null
+  wait $wm $xvfb 2>/dev/null
+  exec 3>&-
+  cd / && rm -rf "$work"
+  awk -v t0="$t0" -v tm="${t_map:-0}" -v tf="${t_first:-0}" -v c0="$c0" -v c1="$c1" -v c2="$c2" \
+      -v s0="$s0" -v s1="$s1" -v m0="$m0" -v m1="$m1" -v hz="$hz" -v hwm="$hwm" -v th="$threads" 'BEGIN {
+    printf "%.3f %s %.2f %.2f %.0f %.1f %d\n", tm - t0, (tf > 0 ? sprintf("%.3f", tf - t0) : "n/a"), (c1 - c0) * 100 / hz / 10,
+      (c2 - c1) * 100 / hz / (m1 - m0), (s1 - s0) / 10, hwm / 1024, th }'
+}
+
+results=()
+for r in $(seq "$runs"); do
+  line=$(one_run)
+  echo "run $r: $line" >&2
+  results+=("$line")
+done
+col() { printf '%s\n' "${results[@]}" | awk -v c="$1" '{print $c}' | median; }
+echo "game: $game"
+echo "launch to mapped window:        $(col 1) s"
+echo "launch to first frame shown:    $(col 2) s"
+echo "CPU idle on the title (10 s):   $(col 3) % of a core"
+echo "CPU with the pointer moving:    $(col 4) % of a core"
+echo "context switches a second:      $(col 5) (idle)"
+echo "peak resident memory (VmHWM):   $(col 6) MiB"
+echo "threads:                        $(col 7)"
