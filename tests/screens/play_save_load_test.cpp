@@ -1,0 +1,269 @@
+// Save, quit, start again, load: a game quick-saved at a message in one run of
+// the game and quick-loaded in the next one is back in the same interpreter
+// state and draws the same frame.  The first run is a child process that
+// ends, so nothing of it survives in memory; the second run is this process,
+// in which no game has run before.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/index_tables.h"
+#include "platform/glyph.h"
+#include "runtime/device.h"
+#include "runtime/draw_thread.h"
+#include "runtime/fade.h"
+#include "runtime/input.h"
+#include "runtime/settings.h"
+#include "runtime/sound.h"
+#include "runtime/sprite.h"
+#include "runtime/text_layer.h"
+#include "scenario/game_main.h"
+#include "scenario/game_state.h"
+#include "scenario/interpreter.h"
+#include "screens/play.h"
+#include "screens/sys_data.h"
+#include "tests/support/bounded_child.h"
+#include "tests/support/game_setup.h"
+#include "tests/support/headless_env.h"
+#include "tests/support/picture_fixture.h"
+#include "tests/support/video_setup.h"
+#include "tools/kit/bmp_write.h"
+#include "tools/kit/script_asm.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scene with everything a save keeps: music, a background, a character at
+// the left, a name plate, two lines, and a variable and a flag that an
+// instruction run twice would change twice.
+const char kStory[] =
+    "ScriptNo number=1009\n"
+    "BgmPlay name=\"020\" loop=1\n"
+    "BgChange name=\"bg001a\" effects=\"\" ms=0\n"
+    "CharOn name=\"ch11101\" position=\"BU_L\" effects=\"\" ms=0\n"
+    "FadeIn direction=\"\" ms=200\n"
+    "VarExpr text=\"V3+=2\"\n"
+    "FlagSet flag=40\n"
+    "Name name=\"リオ\"\n"
+    "Message no=1 voice=\"NO\" character=1 line1=\"「おはよう」\" line2=\"「灯台まで行こう」\"\n"
+    "VarExpr text=\"V3+=5\"\n"
+    "Message no=2 voice=\"NO\" character=0 line1=\"風が吹いた。\"\n"
+    "GameEnd\n";
+
+// A character picture of one colour over its whole 400 x 600, and its mask.
+std::vector<uint8_t> Solid(KitRgb colour) {
+    std::vector<KitRgb> px(400 * 600, colour);
+    return MakeBmp24(400, 600, px.data());
+}
+
+std::vector<ArchiveIndexEntry> ReadIndex(const std::string& path) {
+    std::string bytes = ReadBytes(path);
+    std::vector<ArchiveIndexEntry> rows(bytes.size() / sizeof(ArchiveIndexEntry));
+    if (!rows.empty()) std::memcpy(rows.data(), bytes.data(), rows.size() * sizeof(ArchiveIndexEntry));
+    return rows;
+}
+
+class PlaySaveLoadTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        std::string data = std::string(QV_BINARY_DIR) + "/demo-data";
+        ASSERT_TRUE(fs::exists(data + "/PICTURE/SEET/set.vrk")) << "the build made no demo data set at " << data;
+        fs::copy(data, dir.path, fs::copy_options::recursive);
+        fs::create_directories("SAVE");
+        fs::create_directories("PICTURE/BG");
+        fs::create_directories("PICTURE/CHAR");
+        std::vector<uint8_t> script;
+        std::string error;
+        ASSERT_TRUE(AssembleScript(kStory, "", &script, &error)) << error;
+        scripts = MakeArchive(kScriptArchive, {kFirstScript}, {script});
+        bgs = MakeArchive(kBg1Archive, {"PICTURE/BG/bg001a.bmp"}, {PatternBmp24(800, 600, 3)});
+        chars = MakeArchive(kCharArchive, {"PICTURE/CHAR/ch11101.bmp", "PICTURE/CHAR/ch111a.bmp"},
+                            {Solid({40, 90, 220}), Solid({255, 255, 255})});
+        saved = {SheetIndex, SeIndex, BgmIndex, ScriptIndex, Bg1Index, CharIndex};
+        sheet = ReadIndex("PICTURE/SEET/set.idx");
+        se = ReadIndex("SOUND/SE/se.idx");
+        bgm = ReadIndex("SOUND/BGM/bgm.idx");
+        SheetIndex = {sheet.data(), static_cast<int32_t>(sheet.size())};
+        SeIndex = {se.data(), static_cast<int32_t>(se.size())};
+        BgmIndex = {bgm.data(), static_cast<int32_t>(bgm.size())};
+        ScriptIndex = {scripts.data(), static_cast<int32_t>(scripts.size())};
+        Bg1Index = {bgs.data(), static_cast<int32_t>(bgs.size())};
+        CharIndex = {chars.data(), static_cast<int32_t>(chars.size())};
+    }
+    void TearDown() override {
+        SheetIndex = saved[0];
+        SeIndex = saved[1];
+        BgmIndex = saved[2];
+        ScriptIndex = saved[3];
+        Bg1Index = saved[4];
+        CharIndex = saved[5];
+    }
+
+    // The game's start-up as far as the game's screens see it: the engine,
+    // the settings file (defaults when there is none), the system sounds.
+    static void StartGame() {
+        ASSERT_EQ(GameSetUp(), 1);
+        InstallFakeClock(1000);
+        GlyphSetSource(GlyphSource::FreeType);
+        ASSERT_EQ(TextFontInit(), 1);
+        if (LoadSystemData() == 0) SetDefaultSettings();
+        else RestoreStoredNames();
+        GameDataInit();
+        MouseState.x = MouseState.prevX = 300;
+        MouseState.y = MouseState.prevY = 200;
+    }
+    // A new game as the title starts it: the title has faded the screen out
+    // to black, and the story's first fade-in brings the scene up.
+    static void NewGame() {
+        FadeState.drawSlot = 1058;
+        FadeOutBlack(0, 0, 0);
+        GameState = StatePlayInit;
+    }
+    static void QuitGame() {
+        SaveSystemData();  // as the window's end does
+        ReleaseTextResources();
+        RemoveFakeClock();
+        GameTearDown();
+    }
+    // One frame of the game with the mouse at (x, y), clicked or not.
+    static void Frame(int32_t x = 300, int32_t y = 200, bool click = false) {
+        MouseState.prevX = MouseState.x;
+        MouseState.prevY = MouseState.y;
+        MouseState.x = x;
+        MouseState.y = y;
+        MouseState.pressed[0] = MouseState.down[0] = click ? 1 : 0;
+        FakeAdvance(16);
+        GameMain();
+        SoundUpdate();
+        TextUpdateAll();
+        DrawAllSprites();
+        FadeUpdate();
+        SwapFrame();
+        MouseState.pressed[0] = MouseState.down[0] = 0;
+    }
+    // Frames until message `number` waits with its text typed out whole.
+    static bool ToCompleteMessage(int32_t number) {
+        for (int i = 0; i < 200; ++i) {
+            const ScenarioStateRecord& s = ScenarioState;
+            bool at = GameState == StatePlay && s.waitActive == 1 && s.waitKind == 1 && s.messageNo == number;
+            if (at && s.messageComplete == 1) return true;
+            Frame(300, 200, at && FadeState.busy == 0);  // a click types it out whole
+        }
+        return false;
+    }
+    // The picture of the frame finished last, as the draw thread shows it.
+    static std::vector<uint32_t> Picture() {
+        FrameReady = 0;
+        RenderScene();
+        std::vector<uint32_t> pixels;
+        pixels.reserve(800 * 600);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) pixels.push_back(BackPixel(x, y));
+        return pixels;
+    }
+
+    ScratchDir dir;
+    std::array<ArchiveIndex, 6> saved{};
+    std::vector<ArchiveIndexEntry> sheet, se, bgm, scripts, bgs, chars;
+};
+
+// The first run: a new game to message 1, typed out, quick-saved, and the
+// state and picture as the player then sees them written beside the save.
+int FirstRun() {
+    PlaySaveLoadTest::StartGame();
+    PlaySaveLoadTest::NewGame();
+    if (!PlaySaveLoadTest::ToCompleteMessage(1)) return 2;
+    PlaySaveLoadTest::Frame(700, 520);        // onto the quick save button
+    PlaySaveLoadTest::Frame(700, 520, true);  // quick save
+    if (!fs::exists(kQuickSavePath)) return 3;
+    PlaySaveLoadTest::Frame();  // the mouse back over the scene
+    PlaySaveLoadTest::Frame();  // four frames after the message was typed out
+    std::vector<uint32_t> picture = PlaySaveLoadTest::Picture();
+    WriteBytes("state1.bin", std::string(reinterpret_cast<const char*>(&ScenarioState), sizeof ScenarioState));
+    WriteBytes("picture1.bin", std::string(reinterpret_cast<const char*>(picture.data()), picture.size() * 4));
+    PlaySaveLoadTest::QuitGame();
+    return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+TEST_F(PlaySaveLoadTest, AQuickSaveLoadedInTheNextRunIsTheSameStateAndTheSameFrame) {
+    ASSERT_EQ(RunInBoundedChild(FirstRun, 60), 0);
+    ScenarioStateRecord before{};
+    const std::string stateBytes = ReadBytes("state1.bin");
+    ASSERT_EQ(stateBytes.size(), sizeof before);
+    std::memcpy(&before, stateBytes.data(), sizeof before);
+    const std::string pictureBytes = ReadBytes("picture1.bin");
+    ASSERT_EQ(pictureBytes.size(), 800u * 600u * 4u);
+    std::vector<uint32_t> pictureBefore(800 * 600);
+    std::memcpy(pictureBefore.data(), pictureBytes.data(), pictureBytes.size());
+    // What the first run saw: the scene, its variable once, the message typed.
+    EXPECT_EQ(before.vars[3], 2);
+    EXPECT_EQ(before.messageNo, 1);
+    EXPECT_EQ(before.messageComplete, 1);
+    EXPECT_STREQ(before.bgName, "PICTURE/BG/bg001a.bmp");
+    EXPECT_STREQ(before.charImage[0], "PICTURE/CHAR/ch11101.bmp");
+
+    // The second run: a new game, then the quick load button.
+    StartGame();
+    NewGame();
+    ASSERT_TRUE(ToCompleteMessage(1));
+    Frame(700, 550);        // onto the quick load button
+    Frame(700, 550, true);  // quick load: the screen fades out, the save is read, the scene fades in
+    ASSERT_EQ(PlaySubState, SubLoad);
+    for (int i = 0; i < 100 && PlaySubState == SubLoad; ++i) Frame();
+    ASSERT_NE(PlaySubState, SubLoad);
+    ASSERT_EQ(GameState, StatePlay);
+    ASSERT_TRUE(ToCompleteMessage(1));
+    // As many frames after the message was typed out as in the first run, so
+    // the blinking indicator stands at the same step.
+    for (int i = 0; i < 4; ++i) Frame();
+    const std::vector<uint32_t> pictureAfter = Picture();
+    ScenarioStateRecord after = ScenarioState;
+
+    // Only the clock's readings may differ, and two fields no save keeps
+    // and nothing reads after their own instruction: the number the
+    // script-number instruction noted, and the sprite the last character
+    // instruction worked on (the next one sets it anew).
+    after.lastTime = before.lastTime;
+    after.waitStart = before.waitStart;
+    EXPECT_EQ(after.scriptNo, 0);
+    after.scriptNo = before.scriptNo;
+    after.charOnSprite = before.charOnSprite;
+    const uint8_t* a = reinterpret_cast<const uint8_t*>(&before);
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&after);
+    for (size_t i = 0; i < sizeof before; ++i) EXPECT_EQ(a[i], b[i]) << "state byte " << i;
+    EXPECT_EQ(after.vars[3], 2);
+    EXPECT_EQ(IsSoundPlaying(SlotBgm), 1);
+    EXPECT_STREQ(CurrentBgmName, before.bgmName);
+    EXPECT_EQ(after.flags[40 / 8] >> (40 % 8) & 1, 1);
+
+    size_t differ = 0;
+    int minX = 800, minY = 600, maxX = -1, maxY = -1;
+    for (size_t i = 0; i < pictureBefore.size(); ++i)
+        if (pictureBefore[i] != pictureAfter[i]) {
+            ++differ;
+            int x = static_cast<int>(i % 800), y = static_cast<int>(i / 800);
+            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+    if (differ != 0) {  // both pictures beside the build, to look at
+        auto dump = [](const char* name, const std::vector<uint32_t>& px) {
+            std::string out = "P6\n800 600\n255\n";
+            for (uint32_t v : px) out += {char(v >> 16), char(v >> 8), char(v)};
+            WriteBytes(std::string(QV_BINARY_DIR) + "/" + name, out);
+        };
+        dump("save_load_before.ppm", pictureBefore);
+        dump("save_load_after.ppm", pictureAfter);
+    }
+    EXPECT_EQ(differ, 0u) << "pixels from " << minX << "," << minY << " to " << maxX << "," << maxY;
+    // The picture is the scene, not a black screen: background, character, window.
+    EXPECT_NE(pictureAfter[100 * 800 + 700], 0u);
+    EXPECT_EQ(pictureAfter[100 * 800 + 200], 0x285ADCu);
+    QuitGame();
+}
+
+}  // namespace
