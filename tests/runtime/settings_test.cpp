@@ -183,6 +183,41 @@ TEST_F(SettingsTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     }
 }
 
+TEST_F(SettingsTest, StartUpRemovesOnlyTheTemporaryFilesOfCutOffWrites) {
+    const std::string image = PatternBlock();
+    WriteBytes(kSystemDataPath, image);
+    WriteBytes("outside.dat", "kept");
+    // What a write killed before its rename leaves: a temporary file as
+    // the writer names them, beside each kind of file the game keeps.
+    const char* leftovers[] = {"SAVE/sys.dat.tmpAb12Cd", "SAVE/q_save.sav.tmp000000", "SAVE/save1.sav.tmpzzzzzz",
+                               "SAVE/save50.bmp.tmpQ9q9Q9", "SAVE/a_save12.sav.tmpXyZ012", "SAVE/a_save7.bmp.tmpABCDEF"};
+    for (const char* path : leftovers) WriteBytes(path, "half a write");
+    char made[] = "SAVE/save3.sav.tmpXXXXXX";
+    int fd = mkstemp(made);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    // Everything else stays: other names, other patterns, no regular file.
+    const char* others[] = {"SAVE/notes.txt.tmpAbCdEf", "SAVE/sys.dat.tmpAbCdE", "SAVE/sys.dat.tmpAbCdEfG",
+                            "SAVE/sys.dat.tmpAb-dEf", "SAVE/sys.dat.tmpAbCdEf.bak", "SAVE/save51.sav.tmpAAAAAA",
+                            "SAVE/save0.sav.tmpAAAAAA", "SAVE/save01.sav.tmpAAAAAA", "SAVE/save1.txt.tmpAAAAAA",
+                            "SAVE/.tmpAAAAAA", "SAVE/sys.dat.TMPAbCdEf", "SAVE/b_save1.sav.tmpAAAAAA"};
+    for (const char* path : others) WriteBytes(path, "not ours");
+    ASSERT_TRUE(std::filesystem::create_directory("SAVE/save2.sav.tmpFolder"));
+    std::filesystem::create_symlink("../outside.dat", "SAVE/save4.sav.tmpLinked");
+    ASSERT_EQ(mkfifo("SAVE/save5.sav.tmpPiped", 0600), 0);
+
+    ASSERT_EQ(LoadSystemData(), 7552);
+    for (const char* path : leftovers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    EXPECT_FALSE(std::filesystem::exists(made)) << made;
+    for (const char* path : others) EXPECT_EQ(ReadBytes(path), "not ours") << path;
+    EXPECT_TRUE(std::filesystem::is_directory("SAVE/save2.sav.tmpFolder"));
+    EXPECT_TRUE(std::filesystem::is_symlink("SAVE/save4.sav.tmpLinked"));
+    EXPECT_EQ(ReadBytes("outside.dat"), "kept");
+    EXPECT_TRUE(std::filesystem::is_fifo("SAVE/save5.sav.tmpPiped"));
+    EXPECT_TRUE(ReadBytes(kSystemDataPath) == image);
+    EXPECT_EQ(SaveEntries(), 1u + std::size(others) + 3u);
+}
+
 TEST_F(SettingsTest, WithoutTheSaveFolderNothingIsWritten) {
     std::filesystem::remove("SAVE");
     EXPECT_EQ(LoadSystemData(), 0);
