@@ -54,6 +54,8 @@ const char kStory[] =
     "Message no=1 voice=\"NO\" character=1 line1=\"「おはよう」\" line2=\"「灯台まで行こう」\"\n"
     "VarExpr text=\"V3+=5\"\n"
     "Message no=2 voice=\"NO\" character=0 line1=\"風が吹いた。\"\n"
+    "Select id=3 count=2 conditions=\"OK\" text1=\"海へ\" text2=\"山へ\"\n"
+    "Message no=3 voice=\"NO\" character=0 line1=\"歩き出した。\"\n"
     "GameEnd\n";
 
 // A character picture of one colour over its whole 400 x 600, and its mask.
@@ -147,15 +149,25 @@ public:
         SwapFrame();
         MouseState.pressed[0] = MouseState.down[0] = 0;
     }
-    // Frames until message `number` waits with its text typed out whole.
-    static bool ToCompleteMessage(int32_t number) {
-        for (int i = 0; i < 200; ++i) {
+    // Frames until done() holds, a click on every message that waits (it
+    // types the message out whole, the next click ends it).
+    template <typename Done>
+    static bool Until(Done done) {
+        for (int i = 0; i < 300; ++i) {
+            if (done()) return true;
             const ScenarioStateRecord& s = ScenarioState;
-            bool at = GameState == StatePlay && s.waitActive == 1 && s.waitKind == 1 && s.messageNo == number;
-            if (at && s.messageComplete == 1) return true;
-            Frame(300, 200, at && FadeState.busy == 0);  // a click types it out whole
+            bool message = GameState == StatePlay && s.waitActive == 1 && s.waitKind == 1;
+            Frame(300, 200, message && FadeState.busy == 0);
         }
         return false;
+    }
+    static bool MessageTypedOut(int32_t number) {
+        const ScenarioStateRecord& s = ScenarioState;
+        return GameState == StatePlay && s.waitActive == 1 && s.waitKind == 1 && s.messageNo == number &&
+               s.messageComplete == 1;
+    }
+    static bool ChoiceWaits() {
+        return GameState == StatePlay && ScenarioState.waitActive == 1 && ScenarioState.waitKind == 2;
     }
     // The picture of the frame finished last, as the draw thread shows it.
     static std::vector<uint32_t> Picture() {
@@ -173,26 +185,59 @@ public:
     std::vector<ArchiveIndexEntry> sheet, se, bgm, scripts, bgs, chars;
 };
 
-// The first run: a new game to message 1, typed out, quick-saved, and the
-// state and picture as the player then sees them written beside the save.
-int FirstRun() {
-    PlaySaveLoadTest::StartGame();
-    PlaySaveLoadTest::NewGame();
-    if (!PlaySaveLoadTest::ToCompleteMessage(1)) return 2;
-    PlaySaveLoadTest::Frame(700, 520);        // onto the quick save button
-    PlaySaveLoadTest::Frame(700, 520, true);  // quick save
-    if (!fs::exists(kQuickSavePath)) return 3;
-    PlaySaveLoadTest::Frame();  // the mouse back over the scene
-    PlaySaveLoadTest::Frame();  // four frames after the message was typed out
-    std::vector<uint32_t> picture = PlaySaveLoadTest::Picture();
-    WriteBytes("state1.bin", std::string(reinterpret_cast<const char*>(&ScenarioState), sizeof ScenarioState));
-    WriteBytes("picture1.bin", std::string(reinterpret_cast<const char*>(picture.data()), picture.size() * 4));
-    PlaySaveLoadTest::QuitGame();
-    return ::testing::Test::HasFailure() ? 1 : 0;
+// Where the first run quick-saves, and where both runs are compared: a few
+// frames after that place is reached, the same number in both runs (the
+// click indicator blinks by the clock).
+enum class SaveAt { MessageTypedOut, BetweenInstructions, ChoiceWaiting };
+constexpr int kFramesAtThePlace = 4;
+
+bool AtThePlace(SaveAt at) {
+    switch (at) {
+        case SaveAt::MessageTypedOut: return PlaySaveLoadTest::MessageTypedOut(1);
+        case SaveAt::BetweenInstructions: return PlaySaveLoadTest::MessageTypedOut(2);
+        case SaveAt::ChoiceWaiting: return PlaySaveLoadTest::ChoiceWaits();
+    }
+    return false;
 }
 
-TEST_F(PlaySaveLoadTest, AQuickSaveLoadedInTheNextRunIsTheSameStateAndTheSameFrame) {
-    ASSERT_EQ(RunInBoundedChild(FirstRun, 60), 0);
+// The first run: a new game to the place, quick-saved there, and the state
+// and picture as the player then sees them written beside the save.
+int FirstRun(SaveAt at) {
+    using T = PlaySaveLoadTest;
+    // Failures of this child only, not those the test had before the fork.
+    auto reported = [] { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); };
+    const int reportedBefore = reported();
+    T::StartGame();
+    T::NewGame();
+    int framesThere = kFramesAtThePlace;
+    if (at == SaveAt::BetweenInstructions) {
+        if (!T::Until([] { return T::MessageTypedOut(1); })) return 2;
+        T::Frame(300, 200, true);  // ends message 1
+        // The next frame runs the variable instruction and then takes the
+        // click on the quick save button: a save between instructions.
+        T::Frame(700, 520, true);
+        if (ScenarioState.opcode != OpVarExpr || ScenarioState.waitActive != 0) return 4;
+        if (ScenarioState.vars[3] != 7) return 5;
+    } else {
+        if (!T::Until([at] { return AtThePlace(at); })) return 2;
+        T::Frame(700, 520);        // onto the quick save button
+        T::Frame(700, 520, true);  // quick save
+        framesThere -= 2;
+    }
+    if (!fs::exists(kQuickSavePath)) return 3;
+    if (!T::Until([at] { return AtThePlace(at); })) return 6;
+    for (int i = 0; i < framesThere; ++i) T::Frame();
+    std::vector<uint32_t> picture = T::Picture();
+    WriteBytes("state1.bin", std::string(reinterpret_cast<const char*>(&ScenarioState), sizeof ScenarioState));
+    WriteBytes("picture1.bin", std::string(reinterpret_cast<const char*>(picture.data()), picture.size() * 4));
+    T::QuitGame();
+    return reported() != reportedBefore ? 1 : 0;
+}
+
+// The second run: a new game, then the quick load button; at the place the
+// state and the picture are those of the first run.
+void CompareWithTheFirstRun(SaveAt at, int32_t v3) {
+    using T = PlaySaveLoadTest;
     ScenarioStateRecord before{};
     const std::string stateBytes = ReadBytes("state1.bin");
     ASSERT_EQ(stateBytes.size(), sizeof before);
@@ -201,28 +246,23 @@ TEST_F(PlaySaveLoadTest, AQuickSaveLoadedInTheNextRunIsTheSameStateAndTheSameFra
     ASSERT_EQ(pictureBytes.size(), 800u * 600u * 4u);
     std::vector<uint32_t> pictureBefore(800 * 600);
     std::memcpy(pictureBefore.data(), pictureBytes.data(), pictureBytes.size());
-    // What the first run saw: the scene, its variable once, the message typed.
-    EXPECT_EQ(before.vars[3], 2);
-    EXPECT_EQ(before.messageNo, 1);
-    EXPECT_EQ(before.messageComplete, 1);
+    // What the first run saw: the scene and its variable.
+    EXPECT_EQ(before.vars[3], v3);
     EXPECT_STREQ(before.bgName, "PICTURE/BG/bg001a.bmp");
     EXPECT_STREQ(before.charImage[0], "PICTURE/CHAR/ch11101.bmp");
 
-    // The second run: a new game, then the quick load button.
-    StartGame();
-    NewGame();
-    ASSERT_TRUE(ToCompleteMessage(1));
-    Frame(700, 550);        // onto the quick load button
-    Frame(700, 550, true);  // quick load: the screen fades out, the save is read, the scene fades in
+    T::StartGame();
+    T::NewGame();
+    ASSERT_TRUE(T::Until([] { return T::MessageTypedOut(1); }));
+    T::Frame(700, 550);        // onto the quick load button
+    T::Frame(700, 550, true);  // quick load: the screen fades out, the save is read, the scene fades in
     ASSERT_EQ(PlaySubState, SubLoad);
-    for (int i = 0; i < 100 && PlaySubState == SubLoad; ++i) Frame();
+    for (int i = 0; i < 100 && PlaySubState == SubLoad; ++i) T::Frame();
     ASSERT_NE(PlaySubState, SubLoad);
     ASSERT_EQ(GameState, StatePlay);
-    ASSERT_TRUE(ToCompleteMessage(1));
-    // As many frames after the message was typed out as in the first run, so
-    // the blinking indicator stands at the same step.
-    for (int i = 0; i < 4; ++i) Frame();
-    const std::vector<uint32_t> pictureAfter = Picture();
+    ASSERT_TRUE(T::Until([at] { return AtThePlace(at); }));
+    for (int i = 0; i < kFramesAtThePlace; ++i) T::Frame();
+    const std::vector<uint32_t> pictureAfter = T::Picture();
     ScenarioStateRecord after = ScenarioState;
 
     // Only the clock's readings may differ, and two fields no save keeps
@@ -234,13 +274,24 @@ TEST_F(PlaySaveLoadTest, AQuickSaveLoadedInTheNextRunIsTheSameStateAndTheSameFra
     EXPECT_EQ(after.scriptNo, 0);
     after.scriptNo = before.scriptNo;
     after.charOnSprite = before.charOnSprite;
+    if (at == SaveAt::ChoiceWaiting) {
+        // Loaded at a choice, no message has run yet: the message
+        // instruction's own number and voice field, which only it reads
+        // right after setting them, are still empty.
+        EXPECT_EQ(after.messageNo, 0);
+        after.messageNo = before.messageNo;
+        std::memcpy(after.voiceText, before.voiceText, sizeof after.voiceText);
+    }
     const uint8_t* a = reinterpret_cast<const uint8_t*>(&before);
     const uint8_t* b = reinterpret_cast<const uint8_t*>(&after);
-    for (size_t i = 0; i < sizeof before; ++i) EXPECT_EQ(a[i], b[i]) << "state byte " << i;
-    EXPECT_EQ(after.vars[3], 2);
+    size_t stateDiffers = 0;
+    for (size_t i = 0; i < sizeof before; ++i)
+        if (a[i] != b[i] && stateDiffers++ < 8) ADD_FAILURE() << "state byte " << i << ": " << int{a[i]} << " then " << int{b[i]};
+    EXPECT_EQ(stateDiffers, 0u);
+    EXPECT_EQ(after.vars[3], v3);
+    EXPECT_EQ(after.flags[40 / 8] >> (40 % 8) & 1, 1);
     EXPECT_EQ(IsSoundPlaying(SlotBgm), 1);
     EXPECT_STREQ(CurrentBgmName, before.bgmName);
-    EXPECT_EQ(after.flags[40 / 8] >> (40 % 8) & 1, 1);
 
     size_t differ = 0;
     int minX = 800, minY = 600, maxX = -1, maxY = -1;
@@ -260,10 +311,30 @@ TEST_F(PlaySaveLoadTest, AQuickSaveLoadedInTheNextRunIsTheSameStateAndTheSameFra
         dump("save_load_after.ppm", pictureAfter);
     }
     EXPECT_EQ(differ, 0u) << "pixels from " << minX << "," << minY << " to " << maxX << "," << maxY;
-    // The picture is the scene, not a black screen: background, character, window.
+    // The picture is the scene: the background beside the character.
     EXPECT_NE(pictureAfter[100 * 800 + 700], 0u);
     EXPECT_EQ(pictureAfter[100 * 800 + 200], 0x285ADCu);
-    QuitGame();
+    T::QuitGame();
+}
+
+TEST_F(PlaySaveLoadTest, AQuickSaveLoadedInTheNextRunIsTheSameStateAndTheSameFrame) {
+    struct Case {
+        const char* name;
+        SaveAt at;
+        int32_t v3;  // 2, then 7 once the instruction after message 1 has run
+    } cases[] = {
+        {"a message typed out", SaveAt::MessageTypedOut, 2},
+        {"between two instructions", SaveAt::BetweenInstructions, 7},
+        {"a choice waiting", SaveAt::ChoiceWaiting, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("SAVE");
+        fs::create_directory("SAVE");
+        ASSERT_EQ(RunInBoundedChild([&] { return FirstRun(c.at); }, 60), 0);
+        CompareWithTheFirstRun(c.at, c.v3);
+        if (HasFatalFailure()) return;
+    }
 }
 
 }  // namespace
