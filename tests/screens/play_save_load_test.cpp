@@ -185,6 +185,29 @@ public:
     std::vector<ArchiveIndexEntry> sheet, se, bgm, scripts, bgs, chars;
 };
 
+// Every pixel the same; otherwise both pictures are written beside the
+// build to look at.
+void ExpectSamePicture(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after) {
+    size_t differ = 0;
+    int minX = 800, minY = 600, maxX = -1, maxY = -1;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (before[i] != after[i]) {
+            ++differ;
+            int x = static_cast<int>(i % 800), y = static_cast<int>(i / 800);
+            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+    if (differ != 0) {
+        auto dump = [](const char* name, const std::vector<uint32_t>& px) {
+            std::string out = "P6\n800 600\n255\n";
+            for (uint32_t v : px) out += {char(v >> 16), char(v >> 8), char(v)};
+            WriteBytes(std::string(QV_BINARY_DIR) + "/" + name, out);
+        };
+        dump("save_load_before.ppm", before);
+        dump("save_load_after.ppm", after);
+    }
+    EXPECT_EQ(differ, 0u) << "pixels from " << minX << "," << minY << " to " << maxX << "," << maxY;
+}
+
 // Where the first run quick-saves, and where both runs are compared: a few
 // frames after that place is reached, the same number in both runs (the
 // click indicator blinks by the clock).
@@ -293,24 +316,7 @@ void CompareWithTheFirstRun(SaveAt at, int32_t v3) {
     EXPECT_EQ(IsSoundPlaying(SlotBgm), 1);
     EXPECT_STREQ(CurrentBgmName, before.bgmName);
 
-    size_t differ = 0;
-    int minX = 800, minY = 600, maxX = -1, maxY = -1;
-    for (size_t i = 0; i < pictureBefore.size(); ++i)
-        if (pictureBefore[i] != pictureAfter[i]) {
-            ++differ;
-            int x = static_cast<int>(i % 800), y = static_cast<int>(i / 800);
-            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
-        }
-    if (differ != 0) {  // both pictures beside the build, to look at
-        auto dump = [](const char* name, const std::vector<uint32_t>& px) {
-            std::string out = "P6\n800 600\n255\n";
-            for (uint32_t v : px) out += {char(v >> 16), char(v >> 8), char(v)};
-            WriteBytes(std::string(QV_BINARY_DIR) + "/" + name, out);
-        };
-        dump("save_load_before.ppm", pictureBefore);
-        dump("save_load_after.ppm", pictureAfter);
-    }
-    EXPECT_EQ(differ, 0u) << "pixels from " << minX << "," << minY << " to " << maxX << "," << maxY;
+    ExpectSamePicture(pictureBefore, pictureAfter);
     // The picture is the scene: the background beside the character.
     EXPECT_NE(pictureAfter[100 * 800 + 700], 0u);
     EXPECT_EQ(pictureAfter[100 * 800 + 200], 0x285ADCu);
@@ -335,6 +341,45 @@ TEST_F(PlaySaveLoadTest, AQuickSaveLoadedInTheNextRunIsTheSameStateAndTheSameFra
         CompareWithTheFirstRun(c.at, c.v3);
         if (HasFatalFailure()) return;
     }
+}
+
+// A menu or another screen over the game and back: the rebuilt picture is
+// the one the story drew, and the interpreter goes on where it was.
+TEST_F(PlaySaveLoadTest, AReturnFromAnotherScreenRebuildsThePictureTheStoryDrew) {
+    StartGame();
+    NewGame();
+    constexpr int kFramesThere = 40;  // past the return's fade-in
+    ASSERT_TRUE(Until([] { return MessageTypedOut(1); }));
+    for (int i = 0; i < kFramesThere; ++i) Frame();
+    const std::vector<uint32_t> before = Picture();
+    const ScenarioStateRecord stateBefore = ScenarioState;
+
+    // Another screen: its own pictures in the slots, its own sprites and texts.
+    for (int32_t slot = 0; slot <= 4; ++slot) FillSlot(slot, 1024, 1024, [](int, int) { return 0xFFFF00FFu; });
+    ClearScreenCells();
+    ClearScreenSprites();
+    ResetAllTextLayers();
+    Frame();
+    // Back to the game, as every screen returns to it.
+    GameState = StatePlay;
+    PlaySubState = SubResume;
+    RebuildOnResume = 1;
+    // The first frame back rebuilds the scene, as the frame that typed the
+    // message out placed the indicator: one frame more to the same blink.
+    for (int i = 0; i < kFramesThere + 1; ++i) Frame();
+    EXPECT_EQ(FadeState.busy, 0);
+    const std::vector<uint32_t> after = Picture();
+    ScenarioStateRecord stateAfter = ScenarioState;
+    stateAfter.lastTime = stateBefore.lastTime;
+    stateAfter.waitStart = stateBefore.waitStart;
+    EXPECT_EQ(std::memcmp(&stateAfter, &stateBefore, sizeof stateAfter), 0);
+    ExpectSamePicture(before, after);
+    EXPECT_EQ(after[100 * 800 + 200], 0x285ADCu);
+
+    // And the story goes on: a click ends the message, the next one comes.
+    ASSERT_TRUE(Until([] { return MessageTypedOut(2); }));
+    EXPECT_EQ(ScenarioState.vars[3], 7);
+    QuitGame();
 }
 
 }  // namespace
