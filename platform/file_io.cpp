@@ -1,5 +1,6 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 int (*g_fault)(const char*) = nullptr;
@@ -84,6 +86,42 @@ int PlatformWriteFileAtomic(const char* path, const void* data, size_t size) {
     }
     SyncFolderOf(target);
     return 1;
+}
+
+int PlatformRemoveWriteLeftovers(const char* folder, bool (*isTarget)(const char* name)) {
+    if (!folder || !*folder || !isTarget) return 0;
+    static constexpr char kMark[] = ".tmp";
+    constexpr size_t kMarkLength = sizeof kMark - 1, kRandomLength = 6;
+    int dirFd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 0;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    // The names first: the folder is not changed while it is being read.
+    std::vector<std::string> leftovers;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() <= kMarkLength + kRandomLength) continue;
+        const size_t mark = name.size() - kRandomLength - kMarkLength;
+        if (name.compare(mark, kMarkLength, kMark) != 0) continue;
+        bool random = true;
+        for (size_t i = mark + kMarkLength; i < name.size(); ++i) {
+            char c = name[i];
+            random = random && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+        }
+        if (random && isTarget(name.substr(0, mark).c_str())) leftovers.push_back(name);
+    }
+    int removed = 0;
+    for (const std::string& name : leftovers) {
+        struct stat st {};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlinkat(dirFd, name.c_str(), 0) == 0) ++removed;
+    }
+    ::closedir(dir);  // closes dirFd too
+    if (removed > 0) SyncFolderOf(std::string(folder) + "/.");
+    return removed;
 }
 
 void PlatformSetWriteFault(int (*fault)(const char* step)) { g_fault = fault; }

@@ -20,6 +20,13 @@ std::FILE* PlatformOpenRegularFile(const char* path, OpenResult* why = nullptr);
 // untouched and no temporary file is left.
 int PlatformWriteFileAtomic(const char* path, const void* data, size_t size);
 
+// Removes what writes cut off before their rename (a kill, a crash, a power
+// cut) left in folder: regular files named "<name>.tmp" plus six letters or
+// digits, as the writer makes them, for a name isTarget accepts.  Anything
+// else, and any link, folder or FIFO, stays.  Returns how many were removed.
+// Only for a time when no write of ours can be under way.
+int PlatformRemoveWriteLeftovers(const char* folder, bool (*isTarget)(const char* name));
+
 // Test seam for failure injection: when set, called before each step of a
 // write ("open", "write", "sync", "rename"); a non-zero result fails that step.
 void PlatformSetWriteFault(int (*fault)(const char* step));

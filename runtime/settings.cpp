@@ -24,6 +24,20 @@ void ClampLoadedSettings() {
     if (s.lastSaveSlot > 50) s.lastSaveSlot = 0;
 }
 
+// The files the game keeps in SAVE/: sys.dat, the quick save, and the
+// manual and automatic saves of slots 1 to 50 with their thumbnails.
+bool IsSaveFileName(const char* name) {
+    if (std::strcmp(name, "sys.dat") == 0 || std::strcmp(name, "q_save.sav") == 0) return true;
+    const char* p = name;
+    if (std::strncmp(p, "a_", 2) == 0) p += 2;
+    if (std::strncmp(p, "save", 4) != 0) return false;
+    p += 4;
+    if (*p < '1' || *p > '9') return false;
+    int slot = 0;
+    while (*p >= '0' && *p <= '9' && slot <= 50) slot = slot * 10 + (*p++ - '0');
+    return slot <= 50 && (std::strcmp(p, ".sav") == 0 || std::strcmp(p, ".bmp") == 0);
+}
+
 void RefuseWrites(const char* why) {
     g_writable = false;
     std::fprintf(stderr, "%s: %s; settings and progress will not be saved this run\n", kSystemDataPath, why);
@@ -31,6 +45,9 @@ void RefuseWrites(const char* why) {
 }  // namespace
 
 int LoadSystemData() {
+    // Start-up, after the single-instance claim: no write of ours is under
+    // way, so a temporary file beside a save is what a killed write left.
+    PlatformRemoveWriteLeftovers("SAVE", IsSaveFileName);
     std::memset(&SettingsBlock, 0, sizeof SettingsBlock);
     g_writable = true;
     OpenResult why = OpenResult::Ok;

@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "data/index_tables.h"
-
-extern char CurrentBgmName[256];  // the music member now playing, or empty
+#include "runtime/sound.h"  // CurrentBgmName, the music member now playing
 
 // The name search: the first row from `first` on whose whole name equals
 // name; -1 when none does.

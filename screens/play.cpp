@@ -30,7 +30,6 @@
 #include "screens/name_entry.h"
 #include "screens/play_rebuild.h"
 #include "screens/save_data.h"
-#include "screens/save_data.h"
 #include "screens/sys_data.h"
 
 int32_t PlaySubState = 0;
@@ -51,7 +50,6 @@ namespace {
 constexpr uint32_t kFlags = 0x13;  // scale, rotate, tint
 constexpr int32_t kIndicatorSprite = 337;
 constexpr int32_t kMenuPanelSprite = 287;
-constexpr int32_t kQuickSaveRecordBytes = 4252;
 
 struct ButtonRow {
     int32_t selection, sprite, normal, lit, modeOn, popupId;
@@ -216,9 +214,8 @@ bool QuickSaveLoadable() {
     int first = std::fgetc(f);
     std::fclose(f);
     if (first == EOF) return false;
-    alignas(8) static uint8_t record[kQuickSaveRecordBytes];
-    std::memset(record, 0, sizeof record);
-    return LoadGameData(SaveKindQuick, 0, record) != 0;
+    static SaveRecord record;
+    return LoadGameData(SaveKindQuick, 0, &record) != 0;
 }
 
 void QuickLoad() {

@@ -1,6 +1,8 @@
 #include "runtime/settings.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "tests/support/bounded_child.h"
 #include "tests/support/headless_env.h"
 
 namespace {
@@ -123,14 +126,44 @@ TEST_F(SettingsTest, SomethingThatIsNoRegularFileIsNeverWrittenOver) {
 }
 
 TEST_F(SettingsTest, AFileWithoutReadPermissionIsNeverWrittenOver) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
     const std::string image = PatternBlock();
     WriteBytes(kSystemDataPath, image);
     chmod(kSystemDataPath, 0200);
-    EXPECT_EQ(LoadSystemData(), 0);
-    EXPECT_EQ(WriteSystemData(), 0);
+    // The player's own sys.dat that the player may write but not read, in
+    // a save folder the player may write to.
+    auto check = [] {
+        int fd = ::open(kSystemDataPath, O_RDONLY);
+        if (fd >= 0) {
+            ::close(fd);
+            return 10;  // readable after all: nothing to check here
+        }
+        if (LoadSystemData() != 0) return 1;
+        if (WriteSystemData() != 0) return 2;
+        return 0;
+    };
+    int result;
+    if (geteuid() != 0) {
+        result = check();
+    } else {
+        // Root reads any file: the check runs in a child that has become an
+        // ordinary user owning the file and the folder.
+        const uid_t nobody = 65534;
+        ASSERT_EQ(chmod(dir.path.c_str(), 0711), 0);
+        ASSERT_EQ(chown("SAVE", nobody, nobody), 0);
+        ASSERT_EQ(chown(kSystemDataPath, nobody, nobody), 0);
+        result = RunInBoundedChild([&] {
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) return 11;
+            if (geteuid() != nobody || setuid(0) == 0) return 12;  // no way back to root
+            if (access("SAVE", W_OK | X_OK) != 0) return 13;       // the folder out of the user's reach
+            return check();
+        });
+    }
+    if (result == 13) GTEST_SKIP() << "the temporary directory " << dir.path << " is not reachable by an ordinary user";
+    EXPECT_EQ(result, 0) << "1: the settings were read, 2: the file was written, 10: the file was readable, "
+                            "11/12: the user could not be changed";
     chmod(kSystemDataPath, 0600);
-    EXPECT_EQ(ReadBytes(kSystemDataPath), image);
+    EXPECT_TRUE(ReadBytes(kSystemDataPath) == image) << "sys.dat was replaced";
+    EXPECT_EQ(SaveEntries(), 1u);
 }
 
 TEST_F(SettingsTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
@@ -148,6 +181,41 @@ TEST_F(SettingsTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
         EXPECT_EQ(ReadBytes(kSystemDataPath), image);
         EXPECT_EQ(SaveEntries(), 1u);
     }
+}
+
+TEST_F(SettingsTest, StartUpRemovesOnlyTheTemporaryFilesOfCutOffWrites) {
+    const std::string image = PatternBlock();
+    WriteBytes(kSystemDataPath, image);
+    WriteBytes("outside.dat", "kept");
+    // What a write killed before its rename leaves: a temporary file as
+    // the writer names them, beside each kind of file the game keeps.
+    const char* leftovers[] = {"SAVE/sys.dat.tmpAb12Cd", "SAVE/q_save.sav.tmp000000", "SAVE/save1.sav.tmpzzzzzz",
+                               "SAVE/save50.bmp.tmpQ9q9Q9", "SAVE/a_save12.sav.tmpXyZ012", "SAVE/a_save7.bmp.tmpABCDEF"};
+    for (const char* path : leftovers) WriteBytes(path, "half a write");
+    char made[] = "SAVE/save3.sav.tmpXXXXXX";
+    int fd = mkstemp(made);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    // Everything else stays: other names, other patterns, no regular file.
+    const char* others[] = {"SAVE/notes.txt.tmpAbCdEf", "SAVE/sys.dat.tmpAbCdE", "SAVE/sys.dat.tmpAbCdEfG",
+                            "SAVE/sys.dat.tmpAb-dEf", "SAVE/sys.dat.tmpAbCdEf.bak", "SAVE/save51.sav.tmpAAAAAA",
+                            "SAVE/save0.sav.tmpAAAAAA", "SAVE/save01.sav.tmpAAAAAA", "SAVE/save1.txt.tmpAAAAAA",
+                            "SAVE/.tmpAAAAAA", "SAVE/sys.dat.TMPAbCdEf", "SAVE/b_save1.sav.tmpAAAAAA"};
+    for (const char* path : others) WriteBytes(path, "not ours");
+    ASSERT_TRUE(std::filesystem::create_directory("SAVE/save2.sav.tmpFolder"));
+    std::filesystem::create_symlink("../outside.dat", "SAVE/save4.sav.tmpLinked");
+    ASSERT_EQ(mkfifo("SAVE/save5.sav.tmpPiped", 0600), 0);
+
+    ASSERT_EQ(LoadSystemData(), 7552);
+    for (const char* path : leftovers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    EXPECT_FALSE(std::filesystem::exists(made)) << made;
+    for (const char* path : others) EXPECT_EQ(ReadBytes(path), "not ours") << path;
+    EXPECT_TRUE(std::filesystem::is_directory("SAVE/save2.sav.tmpFolder"));
+    EXPECT_TRUE(std::filesystem::is_symlink("SAVE/save4.sav.tmpLinked"));
+    EXPECT_EQ(ReadBytes("outside.dat"), "kept");
+    EXPECT_TRUE(std::filesystem::is_fifo("SAVE/save5.sav.tmpPiped"));
+    EXPECT_TRUE(ReadBytes(kSystemDataPath) == image);
+    EXPECT_EQ(SaveEntries(), 1u + std::size(others) + 3u);
 }
 
 TEST_F(SettingsTest, WithoutTheSaveFolderNothingIsWritten) {

@@ -94,6 +94,19 @@ TEST(SaveKill, EveryKillLeavesTheOldOrTheNewFile) {
         lastSys = sys;
         lastSave = save;
     }
+    // The next start-up clears what the cut-off writes left beside the
+    // files, and the files stay whole.
+    auto temporaries = [] {
+        int n = 0;
+        for (auto& e : std::filesystem::directory_iterator("SAVE"))
+            n += e.path().filename().string().find(".tmp") != std::string::npos;
+        return n;
+    };
+    const int left = temporaries();
+    LoadSystemData();
+    EXPECT_EQ(temporaries(), 0) << left << " before the start-up";
+    EXPECT_EQ(SysDatGeneration(), lastSys);
+    EXPECT_EQ(SaveGeneration(), lastSave);
     ScriptIndex = saved;
     // The writer ran between the kills (else the test proves nothing).
     EXPECT_GT(lastSys + lastSave, 0);
