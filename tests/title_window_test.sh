@@ -124,10 +124,11 @@ PY
 
 # New game: the name entry, as the headless driver drew it.
 xdotool mousemove --window "$win" 616 254
-sleep 0.3
-# Held over a few frames: the game reads the button once a frame.
+# The pointer is on the button before it goes down (a loaded machine may
+# run the game's frames late), and the press is held over a few frames.
+sleep 1
 xdotool mousedown 1
-sleep 0.15
+sleep 0.3
 xdotool mouseup 1
 r=$work/ref/name.bmp
 wait_for "name entry" 100 50 300 "$(ref_pixel "$r" 50 300)" 400 200 "$(ref_pixel "$r" 400 200)" \
