@@ -436,4 +436,22 @@ TEST(DemoDataSources, ABrokenScriptStopsTheBuildBeforeAnythingIsWritten) {
     EXPECT_FALSE(fs::exists(out.path + "/set"));
 }
 
+// Every sc*.txt of the scripts folder goes in, whatever list the code has.
+TEST(DemoDataSources, TheScriptsAreEveryScriptOfTheFolder) {
+    SoundTempDir src, out;
+    const std::string opening = "ScriptNo number=1009\nGameEnd\n";
+    ASSERT_EQ(KitWriteFile(src.path + "/scripts/sc1009.txt", Bytes(opening.begin(), opening.end())), 1);
+    const std::string replay = "ScriptNo number=7100\nGameEnd\n";
+    ASSERT_EQ(KitWriteFile(src.path + "/scripts/sc7100.txt", Bytes(replay.begin(), replay.end())), 1);
+    ASSERT_EQ(KitWriteFile(src.path + "/scripts/plan.txt", Bytes{'x'}), 1);
+    DemoSet set;
+    std::string error;
+    ASSERT_EQ(WriteDemoSet(src.path, out.path, &set, &error), 1) << error;
+    const DemoArchive* scripts = Find(set, kScriptArchive);
+    ASSERT_TRUE(scripts);
+    ASSERT_EQ(scripts->rows.size(), 2u);
+    EXPECT_STREQ(scripts->rows[0].name, "SCRIPT/sc1009.bin");
+    EXPECT_STREQ(scripts->rows[1].name, "SCRIPT/sc7100.bin");
+}
+
 }  // namespace
