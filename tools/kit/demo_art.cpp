@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/kit/canvas.h"
+#include "tools/kit/demo_art_screens.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ std::vector<KitMember> DemoSheetMembers() {
         KitCanvas c;
         if (name == "PICTURE/SEET/general.bmp") c = GeneralSheet();
         else if (name == "PICTURE/SEET/popup.bmp") c = PopupSheet();
-        else c = Placeholder(s, GroundFor(i));
+        else if (!DemoScreenSheet(name, &c)) c = Placeholder(s, GroundFor(i));
         if (i > 0 && IsMaskPosition(i - 1)) out.push_back({kDemoSheetSizes[i - 1].name, Mask(c)});
         out.push_back({name, Picture(c)});
     }
@@ -236,8 +237,10 @@ std::vector<KitMember> DemoSheetMembers() {
 std::vector<KitMember> DemoTitleMembers() {
     std::vector<KitMember> out;
     out.push_back({kDemoTitleSizes[0].name, Picture(LogoPicture())});
-    out.push_back({kDemoTitleSizes[1].name, Picture(TitlePicture())});
-    out.push_back({kDemoTitleSizes[2].name, Picture(Placeholder(kDemoTitleSizes[2], KitRgb{70, 90, 110}))});
-    out.push_back({kDemoTitleSizes[3].name, Picture(Placeholder(kDemoTitleSizes[3], KitRgb{30, 30, 40}))});
+    KitCanvas title = TitlePicture();
+    DemoPaintTitleButtons(title);
+    out.push_back({kDemoTitleSizes[1].name, Picture(title)});
+    out.push_back({kDemoTitleSizes[2].name, Picture(DemoNameEntryPicture())});
+    out.push_back({kDemoTitleSizes[3].name, Picture(DemoStaffStrip())});
     return out;
 }
