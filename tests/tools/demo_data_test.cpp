@@ -155,7 +155,8 @@ TEST_F(DemoDataTest, ArchivesHoldTheFixedRowsLaidOneByteApart) {
 
     const std::map<std::string, std::string> directory = {
         {kSheetArchive, "PICTURE/SEET/"}, {kTitleArchive, "PICTURE/TITLE/"}, {kSeArchive, "SOUND/SE/"},
-        {kBgmArchive, "SOUND/BGM/"},      {kScriptArchive, "SCRIPT/"},
+        {kBgmArchive, "SOUND/BGM/"},      {kScriptArchive, "SCRIPT/"},        {kCharArchive, "PICTURE/CHAR/"},
+        {kBg1Archive, "PICTURE/BG/"},     {kEvent1Archive, "PICTURE/EVENT/"}, {kEvent3Archive, "PICTURE/EVENT/"},
     };
     ASSERT_EQ(set().archives.size(), directory.size());
     for (const DemoArchive& a : set().archives) {
@@ -231,6 +232,67 @@ TEST_F(DemoDataTest, PicturesUnpackToBmpsOfTheSizesTheirSlotsNeed) {
             const uint8_t* entry = &mask.image[54 + 4 * k];
             ASSERT_TRUE(entry[0] == k && entry[1] == k && entry[2] == k) << sheet->rows[i].name << " entry " << k;
         }
+    }
+}
+
+// The scene pictures: characters with the mask their name leads to, the
+// cut-in, backgrounds and events at the screen's size, a thumbnail for every
+// event, and the slideshow's loose pictures.
+TEST_F(DemoDataTest, ScenePicturesHaveTheirSizesMasksAndThumbnails) {
+    std::map<std::string, Bmp> pictures;
+    for (const char* path : {kSheetArchive, kCharArchive, kBg1Archive, kEvent1Archive, kEvent3Archive}) {
+        const DemoArchive* a = Find(set(), path);
+        ASSERT_TRUE(a) << path;
+        for (const ArchiveIndexEntry& r : a->rows) pictures[r.name] = Unpack(Member(root, *a, r));
+    }
+    int32_t characters = 0, events = 0, backgrounds = 0;
+    std::set<std::string> people;
+    for (const auto& [name, b] : pictures) {
+        SCOPED_TRACE(name);
+        std::string file = name.substr(name.rfind('/') + 1);
+        if (name.rfind("PICTURE/CHAR/ch", 0) == 0 && file.size() == 11 && file[7] == '.') {
+            EXPECT_EQ(b.width, 400);
+            EXPECT_EQ(b.height, 600);
+            // The mask is the first five characters of the name and "a.bmp".
+            std::string mask = "PICTURE/CHAR/" + file.substr(0, 5) + "a.bmp";
+            ASSERT_TRUE(pictures.count(mask)) << mask;
+            EXPECT_EQ(pictures[mask].bits, 8);
+            EXPECT_EQ(pictures[mask].width, 400);
+            people.insert(file.substr(0, 4));
+            ++characters;
+        }
+        if (name.rfind("PICTURE/BG/", 0) == 0) {
+            EXPECT_EQ(b.width, 800);
+            EXPECT_EQ(b.height, 600);
+            ++backgrounds;
+        }
+        if (name.rfind("PICTURE/EVENT/ev", 0) == 0) {
+            EXPECT_EQ(b.width, 800);
+            EXPECT_EQ(b.height, 600);
+            const std::string thumb = "PICTURE/SEET/" + file;
+            ASSERT_TRUE(pictures.count(thumb)) << thumb;
+            EXPECT_EQ(pictures[thumb].width, 116);
+            EXPECT_EQ(pictures[thumb].height, 85);
+            ++events;
+        }
+    }
+    EXPECT_EQ(people.size(), 2u);
+    EXPECT_GE(characters, 6);
+    EXPECT_GE(backgrounds, 4);
+    EXPECT_GE(events, 6);
+    ASSERT_TRUE(pictures.count("PICTURE/CHAR/ct0001.bmp"));
+    EXPECT_EQ(pictures["PICTURE/CHAR/ct0001.bmp"].width, 200);
+    EXPECT_EQ(pictures["PICTURE/CHAR/ct0001.bmp"].height, 300);
+    EXPECT_EQ(pictures["PICTURE/CHAR/ct0001a.bmp"].bits, 8);
+    for (const char* mask : {"trans_circle_close", "trans_circle_open", "trans_down", "trans_left", "trans_right",
+                             "trans_up"})
+        EXPECT_EQ(pictures[std::string("PICTURE/EVENT/") + mask + ".bmp"].bits, 8) << mask;
+    for (int k = 1; k <= 4; ++k) {
+        Bytes b;
+        ASSERT_TRUE(KitReadFile(root + "/PICTURE/OPENING/" + std::to_string(k) + ".bmp", &b)) << k;
+        ASSERT_GE(b.size(), 54u);
+        EXPECT_EQ(ReadLe32(&b[18]), 800u);
+        EXPECT_EQ(ReadLe32(&b[22]), 600u);
     }
 }
 
@@ -396,7 +458,7 @@ TEST_F(DemoDataTest, TablesSourceInstallsTheSetsRowsAndLeavesTheOtherViewsEmpty)
                 << r.name;
         }
     }
-    for (const char* empty : {"CharIndex", "Bg1Index", "Bg2Index", "Event1Index", "Event2Index", "Event3Index"})
+    for (const char* empty : {"Bg2Index", "Event2Index"})
         EXPECT_NE(s.find(std::string(empty) + " = {nullptr, 0};"), std::string::npos) << empty;
     EXPECT_NE(s.find("VoiceTable = {kVoiceRows, " + std::to_string(set().voices.size()) + "};"), std::string::npos);
 }

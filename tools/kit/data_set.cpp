@@ -132,6 +132,8 @@ int32_t ReadSetManifest(const std::string& path, int32_t wholeSet, KitSetManifes
             int32_t n = 0;
             if (kindWord == "voice")
                 kind = ParseId(number, &n) ? KitVoiceKind(n) : nullptr;
+            else if (kindWord == "files" && number.empty() && wholeSet)
+                kind = &kKitLooseFiles;
             else if (number.empty())
                 kind = KitKindByView(kindWord);
             if (!kind)
@@ -218,6 +220,17 @@ int32_t WriteKitSet(const std::string& outDir, const std::vector<KitSetInput>& i
             }
     }
     for (const KitSetInput& in : inputs) {
+        if (in.kind == &kKitLooseFiles) {
+            std::vector<std::string> names;
+            for (const KitMember& m : in.members) names.push_back(m.name);
+            if (!CheckMemberNames("", names, error, in.kind)) return 0;
+            for (const KitMember& m : in.members)
+                if (!KitWriteFile(outDir + "/" + m.name, m.bytes)) {
+                    *error = "cannot write " + outDir + "/" + m.name;
+                    return 0;
+                }
+            continue;
+        }
         std::vector<ArchiveIndexEntry> rows;
         if (!WriteArchive(outDir + "/" + in.kind->archive, in.members, &rows, error, in.kind)) {
             *error = std::string(in.kind->archive) + ": " + *error;
@@ -255,7 +268,7 @@ int32_t BuildSetFromManifest(const std::string& manifestPath, const std::string&
             if (r.voiceId >= 0) in.voiceIds.push_back(r.voiceId);
         }
         std::string why;
-        if (!CheckMemberNames(section.kind->archive, names, &why, section.kind)) {
+        if (!CheckMemberNames(section.kind->archive, names, &why, section.kind)) {  // before reading any source
             *error = manifestPath + ":" + std::to_string(section.line) + ": " + why;
             return 0;
         }

@@ -13,6 +13,8 @@
 //   SCRIPT/sc9001.bin extra/end.txt    a ".txt" source of a ".bin" is assembled
 //   archive voice 1                    "SOUND/VOICE/vo1.vrk"
 //   voice 101 voices/rio_101.ogg       a voice: ID SOURCE
+//   archive files                      loose files, copied as they are
+//   PICTURE/OPENING/1.bmp art/op1.bmp
 //
 // See docs/authoring.md.
 #pragma once

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/kit/demo_art.h"
+#include "tools/kit/demo_art_scenes.h"
 #include "tools/kit/demo_sounds.h"
 #include "tools/kit/vrk_write.h"
 
@@ -22,8 +23,14 @@ int32_t WriteDemoSet(const std::string& sourceDir, const std::string& outDir, De
     std::vector<KitMember> scripts;
     if (!ScriptFolderMembers(sourceDir + "/scripts", &scripts, error)) return 0;  // before anything is written
     std::vector<KitSetInput> inputs;
-    inputs.push_back(Input("SheetIndex", DemoSheetMembers()));
+    std::vector<KitMember> sheets = DemoSheetMembers();
+    for (KitMember& m : DemoThumbnailMembers()) sheets.push_back(std::move(m));
+    inputs.push_back(Input("SheetIndex", std::move(sheets)));
     inputs.push_back(Input("TitleIndex", DemoTitleMembers()));
+    inputs.push_back(Input("CharIndex", DemoCharMembers()));
+    inputs.push_back(Input("Bg1Index", DemoBgMembers()));
+    inputs.push_back(Input("Event1Index", DemoEventMembers()));
+    inputs.push_back(Input("Event3Index", DemoEvent3Members()));
     inputs.push_back(Input("SeIndex", DemoSeMembers()));
     inputs.push_back(Input("BgmIndex", DemoBgmMembers()));
     inputs.push_back(Input("ScriptIndex", std::move(scripts)));
@@ -35,6 +42,7 @@ int32_t WriteDemoSet(const std::string& sourceDir, const std::string& outDir, De
         voices.voiceIds.push_back(v.id);
     }
     inputs.push_back(std::move(voices));
+    inputs.push_back({&kKitLooseFiles, DemoOpeningFiles(), {}});
     return WriteKitSet(outDir, inputs, set, error);
 }
 

@@ -2,8 +2,9 @@
 // the C++ source of the compiled-in tables that go with it.
 //
 //   PICTURE/SEET/set.vrk  PICTURE/TITLE/tai.vrk  PICTURE/CHAR/ch.vrk
-//   PICTURE/BG/bg1.vrk    PICTURE/EVENT/ev1.vrk  SOUND/SE/se.vrk
+//   PICTURE/BG/bg1.vrk    PICTURE/EVENT/ev1.vrk  PICTURE/EVENT/ev3.vrk  SOUND/SE/se.vrk
 //   SOUND/BGM/bgm.vrk     SOUND/VOICE/vo1.vrk    SCRIPT/scr.vrk     SAVE/
+//   PICTURE/OPENING/1.bmp ... (loose, for the slideshow)
 //
 // Each archive gets its ".idx" beside it.  The same sources give the same
 // bytes, run after run.

@@ -87,6 +87,8 @@ const KitArchiveKind kKitArchiveKinds[17] = {
     {"", "SOUND/VOICE/vo6.vrk", "SOUND/VOICE/", 6},
 };
 
+const KitArchiveKind kKitLooseFiles = {"", "", "", 0};
+
 const KitArchiveKind* KitKindByView(const std::string& view) {
     for (const KitArchiveKind& k : kKitArchiveKinds)
         if (k.voice == 0 && view == k.view) return &k;
@@ -128,6 +130,18 @@ int32_t CheckMemberNames(const std::string& archivePath, const std::vector<std::
             *error = "row " + std::to_string(i) + ": duplicate name: " + n;
             return 0;
         }
+    }
+    if (kind == &kKitLooseFiles) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            // A loose file stays inside the set's folder.
+            const std::string& n = names[i];
+            if (n[0] == '/' || n == ".." || n.rfind("../", 0) == 0 || n.find("/../") != std::string::npos ||
+                (n.size() >= 3 && n.compare(n.size() - 3, 3, "/..") == 0)) {
+                *error = "row " + std::to_string(i) + ": " + n + " leaves the set's folder";
+                return 0;
+            }
+        }
+        return 1;
     }
     if (!kind) kind = KitKindForPath(archivePath);
     if (!kind) return 1;  // an archive of the author's own: no folder, no fixed rows

@@ -33,6 +33,8 @@ struct KitArchiveKind {
 // The eleven indexed archives in the order of data/index_tables.h, then the
 // six voice archives.
 extern const KitArchiveKind kKitArchiveKinds[17];
+// Not an archive: loose files a set copies as they are ("archive files").
+extern const KitArchiveKind kKitLooseFiles;
 const KitArchiveKind* KitKindByView(const std::string& view);
 const KitArchiveKind* KitVoiceKind(int32_t number);
 // The kind whose game path the path ends with ("out/PICTURE/SEET/set.vrk"), or null.
