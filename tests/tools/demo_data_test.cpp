@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -380,6 +381,37 @@ TEST_F(DemoBootTest, SoundsParseAndDecode) {
     uint32_t seconds = SlotBytes(4) / (44100 * 2 * 2);
     EXPECT_GE(seconds, 3u);
     EXPECT_LE(seconds, 20u);
+}
+
+// Music for the sound room: tracks besides the title's, each its own loop;
+// and every narrator speaks every line the screens ask for, each its own.
+TEST_F(DemoBootTest, MusicTracksAndNarratorLinesAreDistinct) {
+    InstalledSet installed(set());
+    InFolder in(root);
+    const DemoArchive* bgm = Find(set(), kBgmArchive);
+    ASSERT_TRUE(bgm);
+    std::set<Bytes> tracks;
+    int32_t others = 0;
+    for (const ArchiveIndexEntry& r : bgm->rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(LoadOggFileFromArchive(4, kBgmArchive, r.offset, r.size), 1);
+        EXPECT_GE(SlotBytes(4), 4u * 44100 * 2 * 2) << "shorter than four seconds";
+        EXPECT_TRUE(tracks.insert(Member(root, *bgm, r)).second);
+        others += std::string(r.name) != "SOUND/BGM/bgm020.ogg";
+        ReleaseSoundSlot(4);
+    }
+    EXPECT_GE(others, 4);
+    const DemoArchive* se = Find(set(), kSeArchive);
+    ASSERT_TRUE(se);
+    std::set<Bytes> lines;
+    for (int n = 1; n <= 5; ++n)
+        for (int line = 1; line <= 60; ++line) {
+            char name[32];
+            std::snprintf(name, sizeof name, "SOUND/SE/sv00%d%03d.ogg", n, line);
+            int32_t k = SearchIndex(SeIndex, 0, name);
+            ASSERT_GE(k, 0) << name;
+            EXPECT_TRUE(lines.insert(Member(root, *se, se->rows[static_cast<size_t>(k)])).second) << name;
+        }
 }
 
 TEST_F(DemoBootTest, VoiceRowsPointAtRealMembersInIdOrder) {

@@ -1,18 +1,60 @@
 #include "tools/kit/demo_set.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "tools/kit/demo_art.h"
 #include "tools/kit/demo_art_scenes.h"
 #include "tools/kit/demo_sounds.h"
+#include "tools/kit/bmp_write.h"
 #include "tools/kit/vrk_write.h"
 
 namespace {
 
 KitSetInput Input(const char* view, std::vector<KitMember> members) {
     return {KitKindByView(view), std::move(members), {}};
+}
+
+// The voiced lines of the scripts: every message that names a voice id, with
+// its speaker, each id once, ids ascending.
+std::vector<DemoLine> VoicedLines(const std::string& folder) {
+    std::map<int32_t, int32_t> lines;
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string f = it->path().filename().string();
+        if (f.rfind("sc", 0) == 0 && f.size() > 6 && f.compare(f.size() - 4, 4, ".txt") == 0) files.push_back(f);
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& f : files) {
+        std::vector<uint8_t> bytes;
+        if (!KitReadFile(folder + "/" + f, &bytes)) continue;
+        std::string text(bytes.begin(), bytes.end());
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t nl = text.find('\n', at);
+            std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+            at = nl == std::string::npos ? text.size() : nl + 1;
+            size_t v = line.find("voice=\"");
+            if (line.find("Message") == std::string::npos || v == std::string::npos) continue;
+            size_t digits = v + 7, end = digits;
+            while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+            if (end == digits || end - digits > 6 || end >= line.size() || line[end] != '"') continue;
+            int32_t id = std::stoi(line.substr(digits, end - digits));
+            size_t ch = line.find("character=");
+            int32_t speaker = ch == std::string::npos ? 0 : std::atoi(line.c_str() + ch + 10);
+            lines.emplace(id, speaker);
+        }
+    }
+    std::vector<DemoLine> out;
+    for (const auto& [id, speaker] : lines) out.push_back({id, speaker});
+    return out;
 }
 
 }  // namespace
@@ -35,7 +77,7 @@ int32_t WriteDemoSet(const std::string& sourceDir, const std::string& outDir, De
     inputs.push_back(Input("BgmIndex", DemoBgmMembers()));
     inputs.push_back(Input("ScriptIndex", std::move(scripts)));
     KitSetInput voices{KitVoiceKind(1), {}, {}};
-    for (DemoVoice& v : DemoVoices()) {
+    for (DemoVoice& v : DemoVoices(VoicedLines(sourceDir + "/scripts"))) {
         char name[40];
         std::snprintf(name, sizeof name, "SOUND/VOICE/v%06d.ogg", v.id);
         voices.members.push_back({name, std::move(v.ogg)});
