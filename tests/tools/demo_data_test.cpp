@@ -435,45 +435,81 @@ TEST_F(DemoBootTest, VoiceRowsPointAtRealMembersInIdOrder) {
     }
 }
 
-// The opening script assembles, loads, names only voices the set has, and
-// the interpreter reads it opcode by opcode to its end.
-TEST_F(DemoBootTest, OpeningScriptLoadsAndStarts) {
+// The instructions of a conditional block whose total-length field is at
+// `at`: each clause is a 32-byte condition, a byte, its length and its body.
+bool WalkBlock(int32_t at, std::set<int32_t>* used) {
+    int32_t end = at + static_cast<int32_t>(GetLong(at));
+    if (end > ScriptLength) return false;
+    for (int32_t clause = at + 4; clause < end;) {
+        int32_t lengthAt = clause + 33;
+        int32_t bodyEnd = lengthAt + static_cast<int32_t>(GetLong(lengthAt));
+        if (bodyEnd > end) return false;
+        for (int32_t pc = lengthAt + 4; pc < bodyEnd;) {
+            int32_t op = GetOpcode(pc);
+            if (op < 1 || op > 45) return false;
+            used->insert(op);
+            if (op == OpIf) {
+                if (!WalkBlock(pc + 1, used)) return false;
+                pc += 1 + static_cast<int32_t>(GetLong(pc + 1));
+            } else {
+                pc += 1 + OpcodeStreamBytes(op);
+            }
+        }
+        clause = bodyEnd;
+    }
+    return true;
+}
+
+// Every script of the set loads, names only voices the set has, and the
+// interpreter's own operand counts walk it opcode by opcode to its last byte
+// (a conditional block by its total length, a script load by its text).  The
+// story's scripts together use every opcode, and each script ends in a way
+// out of the story: a script load, the end of the game, the extras, or a rest
+// that waits for the player.
+TEST_F(DemoBootTest, EveryScriptLoadsAndWalksToItsEnd) {
     InstalledSet installed(set());
     InFolder in(root);
-    ASSERT_EQ(LoadScript("SCRIPT/sc1009.bin"), 1);
-    std::string text, why;
-    ASSERT_TRUE(DisassembleScript(ScriptBuffer, static_cast<size_t>(ScriptLength), &text, &why)) << why;
-    EXPECT_NE(text.find("ScriptNo number=1009"), std::string::npos) << text;
-    size_t at = 0;
-    int32_t voices = 0;
-    while ((at = text.find("voice=\"", at)) != std::string::npos) {
-        at += 7;
-        std::string v = text.substr(at, text.find('"', at) - at);
-        if (v == "NO") continue;
-        ++voices;
-        EXPECT_EQ(LoadVoice(3, std::stoi(v), 0), 1) << "voice " << v << " is not in the set";
+    const DemoArchive* scripts = Find(set(), kScriptArchive);
+    ASSERT_TRUE(scripts);
+    EXPECT_STREQ(scripts->rows[0].name, "SCRIPT/sc1009.bin");  // sorted by name; sc1009 comes first
+    std::set<int32_t> used;
+    for (const char* name : {"SCRIPT/sc1009.bin", "SCRIPT/sc7100.bin", "SCRIPT/sc7101.bin", "SCRIPT/sc7102.bin",
+                             "SCRIPT/sc3680.bin", "SCRIPT/sc3650.bin"})
+        EXPECT_GE(SearchScriptIndex(name), 0) << name << " (the first script, or one the extras start)";
+    for (const ArchiveIndexEntry& row : scripts->rows) {
+        SCOPED_TRACE(row.name);
+        ScenarioInit();
+        ASSERT_EQ(LoadScript(row.name), 1);
+        std::string text, why;
+        ASSERT_TRUE(DisassembleScript(ScriptBuffer, static_cast<size_t>(ScriptLength), &text, &why)) << why;
+        size_t at = 0;
+        while ((at = text.find("voice=\"", at)) != std::string::npos) {
+            at += 7;
+            std::string v = text.substr(at, text.find('"', at) - at);
+            if (v == "NO") continue;
+            EXPECT_EQ(LoadVoice(3, std::stoi(v), 0), 1) << "voice " << v << " is not in the set";
+        }
+        std::vector<int32_t> ops;
+        int32_t pc = ScenarioState.pc;
+        while (pc < ScriptLength) {
+            int32_t op = GetOpcode(pc);
+            ASSERT_TRUE(op >= 1 && op <= 45) << "opcode " << op << " at " << pc;
+            ops.push_back(op);
+            if (op == OpIf) {
+                ASSERT_TRUE(WalkBlock(pc + 1, &used));
+                pc = pc + 1 + static_cast<int32_t>(GetLong(pc + 1));
+            } else {
+                pc += 1 + OpcodeStreamBytes(op);
+            }
+        }
+        EXPECT_EQ(pc, ScriptLength);
+        ASSERT_FALSE(ops.empty());
+        EXPECT_EQ(ops.front(), OpScriptNo);
+        const int32_t last = ops.back();
+        EXPECT_TRUE(last == OpLoadScript || last == OpGameEnd || last == OpGoOmake || last == OpHalt) << last;
+        used.insert(ops.begin(), ops.end());
     }
-    EXPECT_GT(voices, 0);
-    EXPECT_NE(text.find("GameEnd"), std::string::npos);
-
-    // The interpreter's own operand counts walk the stream opcode by opcode
-    // to its last byte.
-    ScenarioInit();
-    ASSERT_EQ(LoadScript("SCRIPT/sc1009.bin"), 1);
-    std::vector<int32_t> ops;
-    int32_t pc = ScenarioState.pc;
-    while (pc < ScriptLength) {
-        int32_t op = GetOpcode(pc);
-        ASSERT_TRUE(op >= 1 && op != OpIf && op != OpLoadScript) << "opcode " << op << " at " << pc;
-        ops.push_back(op);
-        pc += 1 + static_cast<int32_t>(OpcodeTable[op].operandBytes);
-    }
-    EXPECT_EQ(pc, ScriptLength);
-    ASSERT_GE(ops.size(), 3u);
-    EXPECT_EQ(ops.front(), OpScriptNo);
-    EXPECT_EQ(GetLong(ScenarioState.pc + 1), 1009);
-    EXPECT_EQ(ops.back(), OpGameEnd);
-    EXPECT_GE(std::count(ops.begin(), ops.end(), OpMessage), 3);
+    for (int32_t op = 1; op <= 45; ++op) EXPECT_TRUE(used.count(op)) << "no script uses opcode " << op;
 }
 
 TEST_F(DemoDataTest, TablesSourceInstallsTheSetsRowsAndLeavesTheOtherViewsEmpty) {
