@@ -12,6 +12,7 @@
 
 #include "tests/support/headless_env.h"
 #include "tools/kit/bmp_write.h"
+#include "tools/kit/script_asm.h"
 
 namespace {
 
@@ -184,6 +185,30 @@ TEST(DataSet, TheProgramBuildsASetAndLeavesAnUnchangedTableAlone) {
     Put("src/set.manifest", "archive Nothing\n");
     EXPECT_NE(std::system(cmd.c_str()), 0);
     EXPECT_NE(ReadBytes("err.txt").find("set.manifest:1:"), std::string::npos);
+}
+
+// The authoring guide's example of every statement is a script that assembles.
+TEST(DataSet, TheGuidesStatementExamplesAssemble) {
+    std::string guide = ReadBytes(std::string(QV_SOURCE_DIR) + "/docs/authoring.md");
+    size_t from = guide.find("Every statement, with one example each:");
+    size_t to = guide.find("Positions:", from);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::string block = guide.substr(from, to - from), source;
+    size_t at = block.find('\n') + 1;
+    while (at < block.size()) {
+        size_t nl = block.find('\n', at);
+        std::string line = block.substr(at, nl - at);
+        at = nl + 1;
+        if (line.rfind("    ", 0) == 0) source += line.substr(4) + "\n";
+    }
+    std::vector<uint8_t> out;
+    std::string error;
+    ASSERT_TRUE(AssembleScript(source, "sc1009.bin", &out, &error)) << error << "\n" << source;
+    for (int op = 1; op <= 45; ++op) {
+        const char* name = kOpcodeLayouts[op].mnemonic;
+        EXPECT_NE(source.find(std::string(name) + (op == 11 ? " " : "")), std::string::npos) << name;
+    }
 }
 
 }  // namespace
