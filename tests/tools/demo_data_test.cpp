@@ -556,16 +556,6 @@ TEST_F(DemoDataTest, TwoRunsGiveTheSameBytes) {
     EXPECT_EQ(DemoTablesSource(set()), DemoTablesSource(second));
 }
 
-TEST(DemoDataSources, ABrokenScriptStopsTheBuildBeforeAnythingIsWritten) {
-    SoundTempDir src, out;
-    ASSERT_EQ(KitWriteFile(src.path + "/scripts/sc1009.txt", Bytes{'F', 'r', 'o', 'b', '\n'}), 1);
-    DemoSet set;
-    std::string error;
-    EXPECT_EQ(WriteDemoSet(src.path, out.path + "/set", &set, &error), 0);
-    EXPECT_NE(error.find("sc1009.txt"), std::string::npos) << error;
-    EXPECT_FALSE(fs::exists(out.path + "/set"));
-}
-
 // Every sc*.txt of the scripts folder goes in, whatever list the code has.
 TEST(DemoDataSources, TheScriptsAreEveryScriptOfTheFolder) {
     SoundTempDir src, out;
@@ -582,6 +572,16 @@ TEST(DemoDataSources, TheScriptsAreEveryScriptOfTheFolder) {
     ASSERT_EQ(scripts->rows.size(), 2u);
     EXPECT_STREQ(scripts->rows[0].name, "SCRIPT/sc1009.bin");
     EXPECT_STREQ(scripts->rows[1].name, "SCRIPT/sc7100.bin");
+}
+
+TEST(DemoDataSources, ABrokenScriptStopsTheBuildBeforeAnythingIsWritten) {
+    SoundTempDir src, out;
+    ASSERT_EQ(KitWriteFile(src.path + "/scripts/sc1009.txt", Bytes{'F', 'r', 'o', 'b', '\n'}), 1);
+    DemoSet set;
+    std::string error;
+    EXPECT_EQ(WriteDemoSet(src.path, out.path + "/set", &set, &error), 0);
+    EXPECT_NE(error.find("sc1009.txt"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(out.path + "/set"));
 }
 
 }  // namespace

@@ -135,6 +135,8 @@ KitCanvas PopupSheet() {
 // A placeholder: a quiet ground with a grid every 64 pixels, the member's
 // name and size in the middle.  Opaque everywhere.
 KitCanvas Placeholder(const DemoPictureSize& s, KitRgb ground) {
+    KitCanvas painted;
+    if (DemoScreenSheet(s.name, &painted)) return painted;  // the screens' own art
     KitCanvas c = MakeCanvas(s.width, s.height, ground, 255);
     KitRgb line{static_cast<uint8_t>(ground.r / 2 + 64), static_cast<uint8_t>(ground.g / 2 + 64),
                 static_cast<uint8_t>(ground.b / 2 + 64)};
@@ -227,7 +229,7 @@ std::vector<KitMember> DemoSheetMembers() {
         KitCanvas c;
         if (name == "PICTURE/SEET/general.bmp") c = GeneralSheet();
         else if (name == "PICTURE/SEET/popup.bmp") c = PopupSheet();
-        else if (!DemoScreenSheet(name, &c)) c = Placeholder(s, GroundFor(i));
+        else c = Placeholder(s, GroundFor(i));
         if (i > 0 && IsMaskPosition(i - 1)) out.push_back({kDemoSheetSizes[i - 1].name, Mask(c)});
         out.push_back({name, Picture(c)});
     }

@@ -120,8 +120,9 @@ KitCanvas NameSheet() {
     CanvasJTextCentred(c, 0, 24, 560, 32, 22, "主人公の名前を入力してください", kInk);
     CanvasJTextCentred(c, 32, 100, 207, 30, 20, "姓", kBrown);
     CanvasJTextCentred(c, 320, 100, 208, 30, 20, "名", kBrown);
-    CanvasFillRect(c, 32, 136, 207, 29, kWhite);
-    CanvasFillRect(c, 320, 136, 208, 29, kWhite);
+    // Wells inside the frames the screen draws: the names are written in white.
+    CanvasFillRect(c, 34, 138, 204, 26, KitRgb{104, 112, 150});
+    CanvasFillRect(c, 322, 138, 205, 26, KitRgb{104, 112, 150});
     CanvasJTextCentred(c, 0, 180, 560, 30, 16, "Enterで決定、Escで取り消し", kBrown);
     Heading(c, 568, 168, 207, 80, "名前の入力");  // 80
     Button(c, 568, 0, 240, 40, "元に戻す", false);  // 81, 82
