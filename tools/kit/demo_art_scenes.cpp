@@ -140,10 +140,10 @@ KitCanvas PaintPerson(const Person& p, int32_t expression) {
 const Person kRio{{200, 90, 60}, {90, 140, 200}, true};
 const Person kKanata{{60, 80, 160}, {230, 230, 220}, false};
 
-// An event picture: a wide scene with the two characters' shapes and a
-// caption naming it; variants change the light.
-KitCanvas PaintEvent(int32_t code, int32_t variant) {
-    const Place& p = kPlaces[(code / 10) % 6];
+// An event picture: a scene with the two characters' shapes; variants
+// change the light.
+KitCanvas PaintEvent(int32_t variant, int32_t place) {
+    const Place& p = kPlaces[place];
     KitCanvas c = PaintPlace(p);
     if (variant > 0) {
         for (size_t i = 0; i < c.pixels.size(); ++i) c.pixels[i] = Mix(c.pixels[i], KitRgb{255, 170, 90}, variant, 4);
@@ -152,9 +152,6 @@ KitCanvas PaintEvent(int32_t code, int32_t variant) {
     Disc(c, 300, 270, 55, 60, kRio.hair);
     Disc(c, 500, 420, 70, 150, kKanata.coat);
     Disc(c, 500, 270, 55, 60, kKanata.hair);
-    char caption[32];
-    std::snprintf(caption, sizeof caption, "ev%04d", code);
-    CanvasJTextCentred(c, 0, 540, 800, 50, 28, caption, kWhite, &kOutline);
     return c;
 }
 
@@ -181,9 +178,11 @@ KitCanvas Thumbnail(const KitCanvas& big) {
 // variant v is "ev" + code, the codes of the gallery's page 0).
 struct EventPicture {
     int32_t code, variant;
+    int32_t place;  // the scene of kPlaces it happens in
 };
 const EventPicture kEvents[] = {
-    {10, 0}, {20, 0}, {21, 1}, {80, 0}, {81, 1}, {190, 0}, {370, 0}, {371, 1}, {580, 0}, {581, 1},
+    {10, 0, 0},  {20, 0, 5},  {21, 1, 5},  {80, 0, 2},  {81, 1, 3},
+    {190, 0, 4}, {370, 0, 2}, {371, 1, 3}, {580, 0, 0}, {581, 1, 0},
 };
 
 // A transition mask: grey levels that a wipe steps through.
@@ -261,7 +260,7 @@ std::vector<KitMember> DemoEventMembers() {
     for (const EventPicture& e : kEvents) {
         char name[40];
         std::snprintf(name, sizeof name, "PICTURE/EVENT/ev%04d.bmp", e.code);
-        out.push_back({name, CanvasBmp24(PaintEvent(e.code, e.variant))});
+        out.push_back({name, CanvasBmp24(PaintEvent(e.variant, e.place))});
     }
     out.push_back({"PICTURE/EVENT/black.bmp", CanvasBmp24(MakeCanvas(800, 600, KitRgb{0, 0, 0}, 255))});
     return out;
@@ -281,7 +280,7 @@ std::vector<KitMember> DemoThumbnailMembers() {
     for (const EventPicture& e : kEvents) {
         char name[40];
         std::snprintf(name, sizeof name, "PICTURE/SEET/ev%04d.bmp", e.code);
-        out.push_back({name, CanvasBmp24(Thumbnail(PaintEvent(e.code, e.variant)))});
+        out.push_back({name, CanvasBmp24(Thumbnail(PaintEvent(e.variant, e.place)))});
     }
     return out;
 }
