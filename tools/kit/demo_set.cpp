@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <system_error>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "tools/kit/demo_art.h"
 #include "tools/kit/demo_art_scenes.h"
 #include "tools/kit/demo_sounds.h"
+#include "tools/kit/kit_parallel.h"
 #include "tools/kit/bmp_write.h"
 #include "tools/kit/vrk_write.h"
 
@@ -64,15 +66,23 @@ int32_t WriteDemoSet(const std::string& sourceDir, const std::string& outDir, De
     set->voices.clear();
     std::vector<KitMember> scripts;
     if (!ScriptFolderMembers(sourceDir + "/scripts", &scripts, error)) return 0;  // before anything is written
+    // The pictures are painted on a few threads, each list into its own place.
+    std::vector<KitMember> sheets, thumbnails, titles, chars, bgs, events, event3, opening;
+    const std::function<void()> painters[] = {
+        [&] { sheets = DemoSheetMembers(); },     [&] { thumbnails = DemoThumbnailMembers(); },
+        [&] { titles = DemoTitleMembers(); },     [&] { chars = DemoCharMembers(); },
+        [&] { bgs = DemoBgMembers(); },           [&] { events = DemoEventMembers(); },
+        [&] { event3 = DemoEvent3Members(); },    [&] { opening = DemoOpeningFiles(); },
+    };
+    KitParallelFor(8, [&painters](int i) { painters[i](); });
+    for (KitMember& m : thumbnails) sheets.push_back(std::move(m));
     std::vector<KitSetInput> inputs;
-    std::vector<KitMember> sheets = DemoSheetMembers();
-    for (KitMember& m : DemoThumbnailMembers()) sheets.push_back(std::move(m));
     inputs.push_back(Input("SheetIndex", std::move(sheets)));
-    inputs.push_back(Input("TitleIndex", DemoTitleMembers()));
-    inputs.push_back(Input("CharIndex", DemoCharMembers()));
-    inputs.push_back(Input("Bg1Index", DemoBgMembers()));
-    inputs.push_back(Input("Event1Index", DemoEventMembers()));
-    inputs.push_back(Input("Event3Index", DemoEvent3Members()));
+    inputs.push_back(Input("TitleIndex", std::move(titles)));
+    inputs.push_back(Input("CharIndex", std::move(chars)));
+    inputs.push_back(Input("Bg1Index", std::move(bgs)));
+    inputs.push_back(Input("Event1Index", std::move(events)));
+    inputs.push_back(Input("Event3Index", std::move(event3)));
     inputs.push_back(Input("SeIndex", DemoSeMembers()));
     inputs.push_back(Input("BgmIndex", DemoBgmMembers()));
     inputs.push_back(Input("ScriptIndex", std::move(scripts)));
@@ -84,7 +94,7 @@ int32_t WriteDemoSet(const std::string& sourceDir, const std::string& outDir, De
         voices.voiceIds.push_back(v.id);
     }
     inputs.push_back(std::move(voices));
-    inputs.push_back({&kKitLooseFiles, DemoOpeningFiles(), {}});
+    inputs.push_back({&kKitLooseFiles, std::move(opening), {}});
     return WriteKitSet(outDir, inputs, set, error);
 }
 

@@ -1,12 +1,9 @@
 #include "tools/kit/demo_sounds.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <functional>
-#include <thread>
 #include <cstdio>
 
+#include "tools/kit/kit_parallel.h"
 #include "tools/kit/ogg_encode.h"
 #include "tools/kit/wave_write.h"
 
@@ -148,19 +145,6 @@ std::vector<float> HummedLine(double base, int syllables, int seed) {
 
 std::vector<uint8_t> HummedOgg(double base, int syllables, int seed) {
     return KitEncodeOgg(HummedLine(base, syllables, seed), kVoiceRate, 1, 0.3f, 1000 + seed);
-}
-
-// Runs job(0) to job(count - 1) on a few threads; each job writes only its
-// own result, so the output does not depend on the order they run in.
-void ParallelFor(int count, const std::function<void(int)>& job) {
-    int threads = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
-    std::atomic<int> next{0};
-    std::vector<std::thread> pool;
-    for (int k = 0; k < threads; ++k)
-        pool.emplace_back([&] {
-            for (int i = next++; i < count; i = next++) job(i);
-        });
-    for (std::thread& t : pool) t.join();
 }
 
 // Pitches of the five narrators.
@@ -332,7 +316,7 @@ std::vector<KitMember> DemoSeMembers() {
     // 044, the title call 045, the goodbyes 046-049, the extras' comments and
     // the ending line 001), for all five narrators, each a phrase of its own.
     std::vector<KitMember> lines(300);
-    ParallelFor(300, [&lines](int i) {
+    KitParallelFor(300, [&lines](int i) {
         int n = i / 60 + 1, line = i % 60 + 1;
         char name[32];
         std::snprintf(name, sizeof name, "SOUND/SE/sv00%d%03d.ogg", n, line);
@@ -344,7 +328,7 @@ std::vector<KitMember> DemoSeMembers() {
 
 std::vector<KitMember> DemoBgmMembers() {
     std::vector<KitMember> out(6);
-    ParallelFor(6, [&out](int i) {
+    KitParallelFor(6, [&out](int i) {
         if (i == 5) {
             out[5] = {"SOUND/BGM/bgm020.ogg", KitEncodeOgg(TitleLoop(), kMusicRate, 2, 0.3f, 2020)};
             return;
@@ -358,7 +342,7 @@ std::vector<KitMember> DemoBgmMembers() {
 
 std::vector<DemoVoice> DemoVoices(const std::vector<DemoLine>& lines) {
     std::vector<DemoVoice> out(lines.size());
-    ParallelFor(static_cast<int>(lines.size()), [&](int i) {
+    KitParallelFor(static_cast<int>(lines.size()), [&](int i) {
         const DemoLine& l = lines[static_cast<size_t>(i)];
         // Each speaker has a pitch; each line a phrase of its own length.
         double pitch = kSpeakerPitch[l.character & 7];

@@ -1,6 +1,7 @@
 #include "tools/kit/kit_text.h"
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,10 @@
 #include "platform/sjis.h"
 
 namespace {
+
+// The glyph layer is not for several threads at once: every use goes
+// through this lock.
+std::mutex g_glyphLock;
 
 // The glyph layer holds a few fonts at a time: the sizes used last stay open.
 GlyphFont FontFor(int32_t pixelSize) {
@@ -63,6 +68,7 @@ void Blend(KitCanvas& c, int32_t x, int32_t y, KitRgb colour, uint8_t level, int
 }  // namespace
 
 int32_t KitTextWidth(int32_t pixelSize, const char* utf8) {
+    std::lock_guard<std::mutex> lock(g_glyphLock);
     GlyphFont f = FontFor(pixelSize);
     if (!f) return 0;
     std::string sjis = Utf8ToSjis(utf8);
@@ -73,6 +79,7 @@ int32_t KitTextWidth(int32_t pixelSize, const char* utf8) {
 
 int32_t CanvasJText(KitCanvas& c, int32_t x, int32_t y, int32_t pixelSize, const char* utf8, KitRgb colour,
                     uint8_t level) {
+    std::lock_guard<std::mutex> lock(g_glyphLock);
     GlyphFont f = FontFor(pixelSize);
     if (!f) return 0;
     int32_t baseline = y + GlyphFontAscent(f);

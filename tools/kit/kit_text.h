@@ -1,6 +1,7 @@
 // Japanese text drawn into generated art through the glyph layer (the game's
 // own Gothic face), so that labels look like the game's text.  When no face
-// is installed nothing is drawn and the widths are 0.
+// is installed nothing is drawn and the widths are 0.  Several threads may
+// draw at once; their glyph work takes turns.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "tools/kit/bmp_write.h"
 #include "tools/kit/data_set.h"
 #include "tools/kit/huffman_pack.h"
+#include "tools/kit/kit_parallel.h"
 
 namespace {
 
@@ -174,17 +175,22 @@ int32_t BuildArchive(const std::string& archivePath, const std::vector<KitMember
     archive->clear();
     rows->clear();
     for (size_t i = 0; i < members.size(); ++i) {
-        const KitMember& m = members[i];
-        std::string ext = LowerExtension(m.name);
-        std::vector<uint8_t> packed;
-        const std::vector<uint8_t>* body = &m.bytes;
-        if (ext == ".bmp") {
-            packed = HuffmanPack(m.bytes);
-            body = &packed;
-        } else if (ext != ".wav" && ext != ".ogg" && ext != ".bin") {
-            *error = "row " + std::to_string(i) + ": no member kind for " + m.name + " (.bmp, .wav, .ogg, .bin)";
+        std::string ext = LowerExtension(members[i].name);
+        if (ext != ".bmp" && ext != ".wav" && ext != ".ogg" && ext != ".bin") {
+            *error = "row " + std::to_string(i) + ": no member kind for " + members[i].name +
+                     " (.bmp, .wav, .ogg, .bin)";
             return 0;
         }
+    }
+    // Pictures are packed on a few threads, each into its own place.
+    std::vector<std::vector<uint8_t>> packed(members.size());
+    KitParallelFor(static_cast<int>(members.size()), [&](int i) {
+        const KitMember& m = members[static_cast<size_t>(i)];
+        if (LowerExtension(m.name) == ".bmp") packed[static_cast<size_t>(i)] = HuffmanPack(m.bytes);
+    });
+    for (size_t i = 0; i < members.size(); ++i) {
+        const KitMember& m = members[i];
+        const std::vector<uint8_t>* body = LowerExtension(m.name) == ".bmp" ? &packed[i] : &m.bytes;
         if (i > 0) archive->push_back(0);  // the separator between members
         uint64_t end = static_cast<uint64_t>(archive->size()) + body->size();
         if (end > UINT32_MAX) {
