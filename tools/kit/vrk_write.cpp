@@ -144,9 +144,11 @@ int32_t CheckMemberNames(const std::string& archivePath, const std::vector<std::
         }
         return 1;
     }
+    // Without a named kind only the fixed rows are checked, by the path's end.
+    bool named = kind != nullptr;
     if (!kind) kind = KitKindForPath(archivePath);
     if (!kind) return 1;  // an archive of the author's own: no folder, no fixed rows
-    for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t i = 0; named && i < names.size(); ++i) {
         // The game finds a member by its whole name, folder and all.
         if (names[i].rfind(kind->folder, 0) != 0 || names[i].size() == std::strlen(kind->folder)) {
             *error = std::string(kind->archive) + " row " + std::to_string(i) + ": " + names[i] +
@@ -280,12 +282,14 @@ int32_t WriteArchiveFromManifest(const std::string& manifestPath, const std::str
     }
     KitSetSection none;
     const KitSetSection& section = manifest.sections.empty() ? none : manifest.sections[0];
+    // The archive the manifest names, or else the one the output path ends in.
+    const KitArchiveKind* kind = section.kind ? section.kind : KitKindForPath(archivePath);
     std::vector<std::string> names;
     for (const KitSetRow& r : section.rows) names.push_back(r.name);
-    if (!CheckMemberNames(archivePath, names, error, section.kind)) return 0;  // before reading any source
+    if (!CheckMemberNames(archivePath, names, error, kind)) return 0;  // before reading any source
     std::vector<KitMember> members;
     if (!LoadSectionMembers(section, &members, error)) return 0;
-    return WriteArchive(archivePath, members, rows, error, section.kind);
+    return WriteArchive(archivePath, members, rows, error, kind);
 }
 
 std::string IndexRowsSource(const std::vector<ArchiveIndexEntry>& rows) {

@@ -43,11 +43,11 @@ const KitArchiveKind* KitKindForPath(const std::string& path);
 // The ".idx" path beside an archive: "x/set.vrk" -> "x/set.idx".
 std::string IndexPathFor(const std::string& archivePath);
 
-// Refuses empty or duplicate names and names of 64 bytes or more.  When the
-// archive's kind is known (given, or else found from the path's end), every
-// name must begin with its folder, and the archives whose first rows the
-// program takes by position (the interface sheets and the title pictures)
-// must hold those members there.
+// Refuses empty or duplicate names and names of 64 bytes or more.  With a
+// kind given, every name must begin with its folder.  The archives whose
+// first rows the program takes by position (the interface sheets and the
+// title pictures; the kind given, or else found from the path's end) must
+// hold those members there.
 int32_t CheckMemberNames(const std::string& archivePath, const std::vector<std::string>& names, std::string* error,
                          const KitArchiveKind* kind = nullptr);
 
