@@ -73,7 +73,8 @@ KitCanvas PaintPlace(const Place& p) {
         case 3:  // the shore: the sea, a sun or moon and the sand
             Disc(c, 560, p.horizon - 10, 60, 60, p.skyTop.r < 30 ? KitRgb{240, 240, 210} : KitRgb{255, 190, 110});
             CanvasFillRect(c, 0, p.horizon, 800, 90, Mix(p.ground, p.skyLow, 1, 4));
-            for (int32_t k = 0; k < 12; ++k) CanvasFillRect(c, 60 * k + 10, p.horizon + 20 + 6 * (k % 3), 30, 2, p.skyLow);
+            for (int32_t k = 0; k < 12; ++k)
+                CanvasFillRect(c, 60 * k + 10, p.horizon + 20 + 6 * (k % 3), 30, 2, p.skyLow);
             CanvasVerticalGradient(c, 0, p.horizon + 90, 800, 600 - p.horizon - 90, KitRgb{220, 200, 150},
                                    KitRgb{180, 150, 100});
             break;
@@ -168,7 +169,8 @@ KitCanvas Thumbnail(const KitCanvas& big) {
                     const KitRgb& p = big.pixels[static_cast<size_t>(yy) * big.width + xx];
                     r += p.r, g += p.g, b += p.b, ++n;
                 }
-            CanvasPlot(t, x, y, KitRgb{static_cast<uint8_t>(r / n), static_cast<uint8_t>(g / n), static_cast<uint8_t>(b / n)});
+            CanvasPlot(t, x, y,
+                       KitRgb{static_cast<uint8_t>(r / n), static_cast<uint8_t>(g / n), static_cast<uint8_t>(b / n)});
         }
     CanvasFrameRect(t, 0, 0, 116, 85, 1, kCream);
     return t;
@@ -271,7 +273,8 @@ std::vector<KitMember> DemoEvent3Members() {
     out.push_back({"PICTURE/EVENT/white1.bmp", CanvasBmp24(MakeCanvas(800, 600, kWhite, 255))});
     const char* masks[] = {"trans_circle_close", "trans_circle_open", "trans_down",
                            "trans_left",         "trans_right",       "trans_up"};
-    for (int32_t k = 0; k < 6; ++k) out.push_back({std::string("PICTURE/EVENT/") + masks[k] + ".bmp", GreyOf(TransMask(k))});
+    for (int32_t k = 0; k < 6; ++k)
+        out.push_back({std::string("PICTURE/EVENT/") + masks[k] + ".bmp", GreyOf(TransMask(k))});
     return out;
 }
 

@@ -40,10 +40,14 @@ KitCanvas GameSheet() {
         int32_t x, y, w, h;
         const char* text;
     };
-    const Face normal[] = {{217, 749, 47, 51, "ログ"},   {265, 749, 44, 51, "オート"},   {310, 749, 44, 51, "スキップ"},
-                           {217, 801, 135, 34, "システム"}, {217, 836, 135, 34, "Qセーブ"}, {217, 871, 135, 34, "Qロード"}};
-    const Face hovered[] = {{432, 56, 47, 51, "ログ"},   {482, 56, 44, 51, "オート"},   {530, 56, 44, 51, "スキップ"},
-                            {432, 110, 135, 34, "システム"}, {432, 148, 135, 34, "Qセーブ"}, {432, 186, 135, 34, "Qロード"}};
+    const Face normal[] = {
+        {217, 749, 47, 51, "ログ"},       {265, 749, 44, 51, "オート"},    {310, 749, 44, 51, "スキップ"},
+        {217, 801, 135, 34, "システム"}, {217, 836, 135, 34, "Qセーブ"}, {217, 871, 135, 34, "Qロード"},
+    };
+    const Face hovered[] = {
+        {432, 56, 47, 51, "ログ"},        {482, 56, 44, 51, "オート"},     {530, 56, 44, 51, "スキップ"},
+        {432, 110, 135, 34, "システム"}, {432, 148, 135, 34, "Qセーブ"}, {432, 186, 135, 34, "Qロード"},
+    };
     for (const Face& f : normal) Button(c, f.x, f.y, f.w, f.h, f.text, false);
     for (const Face& f : hovered) Button(c, f.x, f.y, f.w, f.h, f.text, true);
     CanvasRoundRect(c, 482, 0, 44, 51, 10, 2, KitRgb{255, 150, 90}, kWhite, 255);
@@ -303,7 +307,8 @@ KitCanvas Backdrop() {
     KitCanvas c = MakeCanvas(800, 600, KitRgb{0, 0, 0}, 255);
     CanvasVerticalGradient(c, 0, 0, 800, 600, KitRgb{36, 48, 96}, KitRgb{96, 70, 120});
     for (int32_t y = 0; y < 600; y += 40)
-        for (int32_t x = (y / 40) % 2 * 40; x < 800; x += 80) CanvasFillRect(c, x + 18, y + 18, 4, 4, KitRgb{140, 130, 190});
+        for (int32_t x = (y / 40) % 2 * 40; x < 800; x += 80)
+            CanvasFillRect(c, x + 18, y + 18, 4, 4, KitRgb{140, 130, 190});
     return c;
 }
 

@@ -242,7 +242,8 @@ std::vector<float> MusicLoop(const Track& tr) {
         }
     }
     for (int b = 0; b < 16; ++b)
-        if (tr.lead[b]) AddNote(s, 2, kMusicRate, b * beat, beat * 0.9 + 0.2, MidiHz(tr.lead[b]), 0.1, 0.55, lead, true);
+        if (tr.lead[b])
+            AddNote(s, 2, kMusicRate, b * beat, beat * 0.9 + 0.2, MidiHz(tr.lead[b]), 0.1, 0.55, lead, true);
     float peak = 0;
     for (float v : s) peak = std::fabs(v) > peak ? std::fabs(v) : peak;
     if (peak > 0)
@@ -320,7 +321,8 @@ std::vector<KitMember> DemoSeMembers() {
         int n = i / 60 + 1, line = i % 60 + 1;
         char name[32];
         std::snprintf(name, sizeof name, "SOUND/SE/sv00%d%03d.ogg", n, line);
-        lines[static_cast<size_t>(i)] = {name, HummedOgg(kNarratorPitch[n - 1], 3 + (line * 7 + n) % 3, n * 100 + line)};
+        int syllables = 3 + (line * 7 + n) % 3;
+        lines[static_cast<size_t>(i)] = {name, HummedOgg(kNarratorPitch[n - 1], syllables, n * 100 + line)};
     });
     for (KitMember& m : lines) out.push_back(std::move(m));
     return out;
