@@ -51,7 +51,9 @@ const char kManifest[] =
     "voice 30 voice/c.ogg\n"
     "voice 7 voice/b.ogg\n"
     "archive voice 1\n"
-    "voice 12 voice/a.ogg\n";
+    "voice 12 voice/a.ogg\n"
+    "archive files\n"
+    "PICTURE/OPENING/1.bmp se/ping.wav\n";
 
 std::vector<ArchiveIndexEntry> Idx(const std::string& path) {
     std::vector<ArchiveIndexEntry> rows;
@@ -99,6 +101,7 @@ TEST(DataSet, BuildsEveryArchiveTheVoiceTableAndTheTables) {
     ASSERT_EQ(vo2Rows.size(), 2u);
     EXPECT_STREQ(vo2Rows[0].name, "SOUND/VOICE/v000030.ogg");
     EXPECT_TRUE(fs::is_directory("out/SAVE"));
+    EXPECT_EQ(ReadBytes("out/PICTURE/OPENING/1.bmp"), "RIFF....WAVE");  // a loose file, as it is
 
     std::string s = KitSetTablesSource(set, "test");
     EXPECT_NE(s.find("ScriptIndex = {kScriptIndexRows, 2};"), std::string::npos) << s;
@@ -131,6 +134,8 @@ TEST(DataSet, RefusesBadManifestsBeforeWritingAnything) {
          "voice 5"},
         {"a script that does not assemble", "archive ScriptIndex\nSCRIPT/sc1009.bin bad.txt\n", "bad.txt: line 2"},
         {"the sheets out of their places", "archive SheetIndex\nPICTURE/SEET/game.bmp music/a.ogg\n", "row 0"},
+        {"a loose file outside the set", "archive files\nPICTURE/../../x.bmp music/a.ogg\n", "leaves the set"},
+        {"a loose file at an absolute path", "archive files\n/tmp/x.bmp music/a.ogg\n", "leaves the set"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
