@@ -101,10 +101,13 @@ KitCanvas GeneralSheet() {
     CanvasJTextCentred(c, 440, 80, 72, 28, 20, "はい", kInk);
     CanvasRoundRect(c, 440, 112, 72, 28, 8, 2, KitRgb{255, 236, 180}, kGold, 200);
     CanvasJTextCentred(c, 440, 112, 72, 28, 20, "いいえ", kInk);
-    // 263: the left-column highlight; 126: a button.
+    // 263: the highlight of an entry under the pointer.
     CanvasRoundRect(c, 304, 224, 208, 48, 12, 3, KitRgb{255, 228, 150}, kGold, 150);
-    CanvasRoundRect(c, 304, 280, 208, 48, 12, 3, kDeepBlue, kGold);
-    OutlinedText(c, 304, 280, 208, 48, 2, "BUTTON", kWhite, kOutline);
+    // 126 marks the entry whose page is shown, over its label: a frame and a
+    // star, clear inside so the label stays readable.
+    CanvasRoundRect(c, 304, 280, 208, 48, 12, 3, KitRgb{255, 240, 200}, kGold, 40);
+    CanvasFrameRect(c, 306, 282, 204, 44, 2, kGold);
+    CanvasJTextCentred(c, 304 + 172, 280, 32, 48, 20, "★", kGold);
     // 120: the frame of an empty thumbnail.
     CanvasFillRect(c, 312, 336, 116, 85, KitRgb{48, 52, 64}, 200);
     CanvasFrameRect(c, 312, 336, 116, 85, 3, kBrown);

@@ -257,7 +257,11 @@ KitCanvas Omake1Sheet() {
         int32_t x = t < 10 ? 52 : 326, y = 33 * (t % 10);
         CanvasJText(c, x, y + 3, 20, title, kInk);
     }
-    Heading(c, 0, 336, 516, 58, "サウンドルーム・エンディング");  // 128
+    // 128: the heading strip, a ribbon without words (it is shown turned round too).
+    CanvasRoundRect(c, 0, 336, 516, 58, 16, 2, kNight, kGold, 220);
+    CanvasFillRect(c, 16, 336 + 12, 484, 2, kGold);
+    CanvasFillRect(c, 16, 336 + 44, 484, 2, kGold);
+    for (int32_t k = 0; k < 12; ++k) CanvasJTextCentred(c, 28 + 40 * k, 336 + 14, 40, 30, 16, "♪", kCream);
     // 257-262 the ending pictures, 251-256 lit.
     const int32_t heights[] = {197, 190, 182, 197, 184, 184};
     for (int32_t i = 0; i < 6; ++i) {
