@@ -157,7 +157,8 @@ TEST_F(DemoDataTest, ArchivesHoldTheFixedRowsLaidOneByteApart) {
 
     const std::map<std::string, std::string> directory = {
         {kSheetArchive, "PICTURE/SEET/"}, {kTitleArchive, "PICTURE/TITLE/"}, {kSeArchive, "SOUND/SE/"},
-        {kBgmArchive, "SOUND/BGM/"},      {kScriptArchive, "SCRIPT/"},
+        {kBgmArchive, "SOUND/BGM/"},      {kScriptArchive, "SCRIPT/"},        {kCharArchive, "PICTURE/CHAR/"},
+        {kBg1Archive, "PICTURE/BG/"},     {kEvent1Archive, "PICTURE/EVENT/"}, {kEvent3Archive, "PICTURE/EVENT/"},
     };
     ASSERT_EQ(set().archives.size(), directory.size());
     for (const DemoArchive& a : set().archives) {
@@ -233,6 +234,67 @@ TEST_F(DemoDataTest, PicturesUnpackToBmpsOfTheSizesTheirSlotsNeed) {
             const uint8_t* entry = &mask.image[54 + 4 * k];
             ASSERT_TRUE(entry[0] == k && entry[1] == k && entry[2] == k) << sheet->rows[i].name << " entry " << k;
         }
+    }
+}
+
+// The scene pictures: characters with the mask their name leads to, the
+// cut-in, backgrounds and events at the screen's size, a thumbnail for every
+// event, and the slideshow's loose pictures.
+TEST_F(DemoDataTest, ScenePicturesHaveTheirSizesMasksAndThumbnails) {
+    std::map<std::string, Bmp> pictures;
+    for (const char* path : {kSheetArchive, kCharArchive, kBg1Archive, kEvent1Archive, kEvent3Archive}) {
+        const DemoArchive* a = Find(set(), path);
+        ASSERT_TRUE(a) << path;
+        for (const ArchiveIndexEntry& r : a->rows) pictures[r.name] = Unpack(Member(root, *a, r));
+    }
+    int32_t characters = 0, events = 0, backgrounds = 0;
+    std::set<std::string> people;
+    for (const auto& [name, b] : pictures) {
+        SCOPED_TRACE(name);
+        std::string file = name.substr(name.rfind('/') + 1);
+        if (name.rfind("PICTURE/CHAR/ch", 0) == 0 && file.size() == 11 && file[7] == '.') {
+            EXPECT_EQ(b.width, 400);
+            EXPECT_EQ(b.height, 600);
+            // The mask is the first five characters of the name and "a.bmp".
+            std::string mask = "PICTURE/CHAR/" + file.substr(0, 5) + "a.bmp";
+            ASSERT_TRUE(pictures.count(mask)) << mask;
+            EXPECT_EQ(pictures[mask].bits, 8);
+            EXPECT_EQ(pictures[mask].width, 400);
+            people.insert(file.substr(0, 4));
+            ++characters;
+        }
+        if (name.rfind("PICTURE/BG/", 0) == 0) {
+            EXPECT_EQ(b.width, 800);
+            EXPECT_EQ(b.height, 600);
+            ++backgrounds;
+        }
+        if (name.rfind("PICTURE/EVENT/ev", 0) == 0) {
+            EXPECT_EQ(b.width, 800);
+            EXPECT_EQ(b.height, 600);
+            const std::string thumb = "PICTURE/SEET/" + file;
+            ASSERT_TRUE(pictures.count(thumb)) << thumb;
+            EXPECT_EQ(pictures[thumb].width, 116);
+            EXPECT_EQ(pictures[thumb].height, 85);
+            ++events;
+        }
+    }
+    EXPECT_EQ(people.size(), 2u);
+    EXPECT_GE(characters, 6);
+    EXPECT_GE(backgrounds, 4);
+    EXPECT_GE(events, 6);
+    ASSERT_TRUE(pictures.count("PICTURE/CHAR/ct0001.bmp"));
+    EXPECT_EQ(pictures["PICTURE/CHAR/ct0001.bmp"].width, 200);
+    EXPECT_EQ(pictures["PICTURE/CHAR/ct0001.bmp"].height, 300);
+    EXPECT_EQ(pictures["PICTURE/CHAR/ct0001a.bmp"].bits, 8);
+    for (const char* mask : {"trans_circle_close", "trans_circle_open", "trans_down", "trans_left", "trans_right",
+                             "trans_up"})
+        EXPECT_EQ(pictures[std::string("PICTURE/EVENT/") + mask + ".bmp"].bits, 8) << mask;
+    for (int k = 1; k <= 4; ++k) {
+        Bytes b;
+        ASSERT_TRUE(KitReadFile(root + "/PICTURE/OPENING/" + std::to_string(k) + ".bmp", &b)) << k;
+        ASSERT_GE(b.size(), 54u);
+        EXPECT_EQ(ReadLe32(&b[18]), 800u);
+        EXPECT_EQ(ReadLe32(&b[22]), 600u);
     }
 }
 
@@ -322,6 +384,37 @@ TEST_F(DemoBootTest, SoundsParseAndDecode) {
     EXPECT_LE(seconds, 20u);
 }
 
+// Music for the sound room: tracks besides the title's, each its own loop;
+// and every narrator speaks every line the screens ask for, each its own.
+TEST_F(DemoBootTest, MusicTracksAndNarratorLinesAreDistinct) {
+    InstalledSet installed(set());
+    InFolder in(root);
+    const DemoArchive* bgm = Find(set(), kBgmArchive);
+    ASSERT_TRUE(bgm);
+    std::set<Bytes> tracks;
+    int32_t others = 0;
+    for (const ArchiveIndexEntry& r : bgm->rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(LoadOggFileFromArchive(4, kBgmArchive, r.offset, r.size), 1);
+        EXPECT_GE(SlotBytes(4), 4u * 44100 * 2 * 2) << "shorter than four seconds";
+        EXPECT_TRUE(tracks.insert(Member(root, *bgm, r)).second);
+        others += std::string(r.name) != "SOUND/BGM/bgm020.ogg";
+        ReleaseSoundSlot(4);
+    }
+    EXPECT_GE(others, 4);
+    const DemoArchive* se = Find(set(), kSeArchive);
+    ASSERT_TRUE(se);
+    std::set<Bytes> lines;
+    for (int n = 1; n <= 5; ++n)
+        for (int line = 1; line <= 60; ++line) {
+            char name[32];
+            std::snprintf(name, sizeof name, "SOUND/SE/sv00%d%03d.ogg", n, line);
+            int32_t k = SearchIndex(SeIndex, 0, name);
+            ASSERT_GE(k, 0) << name;
+            EXPECT_TRUE(lines.insert(Member(root, *se, se->rows[static_cast<size_t>(k)])).second) << name;
+        }
+}
+
 TEST_F(DemoBootTest, VoiceRowsPointAtRealMembersInIdOrder) {
     InstalledSet installed(set());
     InFolder in(root);
@@ -343,45 +436,81 @@ TEST_F(DemoBootTest, VoiceRowsPointAtRealMembersInIdOrder) {
     }
 }
 
-// The opening script assembles, loads, names only voices the set has, and
-// the interpreter reads it opcode by opcode to its end.
-TEST_F(DemoBootTest, OpeningScriptLoadsAndStarts) {
+// The instructions of a conditional block whose total-length field is at
+// `at`: each clause is a 32-byte condition, a byte, its length and its body.
+bool WalkBlock(int32_t at, std::set<int32_t>* used) {
+    int32_t end = at + static_cast<int32_t>(GetLong(at));
+    if (end > ScriptLength) return false;
+    for (int32_t clause = at + 4; clause < end;) {
+        int32_t lengthAt = clause + 33;
+        int32_t bodyEnd = lengthAt + static_cast<int32_t>(GetLong(lengthAt));
+        if (bodyEnd > end) return false;
+        for (int32_t pc = lengthAt + 4; pc < bodyEnd;) {
+            int32_t op = GetOpcode(pc);
+            if (op < 1 || op > 45) return false;
+            used->insert(op);
+            if (op == OpIf) {
+                if (!WalkBlock(pc + 1, used)) return false;
+                pc += 1 + static_cast<int32_t>(GetLong(pc + 1));
+            } else {
+                pc += 1 + OpcodeStreamBytes(op);
+            }
+        }
+        clause = bodyEnd;
+    }
+    return true;
+}
+
+// Every script of the set loads, names only voices the set has, and the
+// interpreter's own operand counts walk it opcode by opcode to its last byte
+// (a conditional block by its total length, a script load by its text).  The
+// story's scripts together use every opcode, and each script ends in a way
+// out of the story: a script load, the end of the game, the extras, or a rest
+// that waits for the player.
+TEST_F(DemoBootTest, EveryScriptLoadsAndWalksToItsEnd) {
     InstalledSet installed(set());
     InFolder in(root);
-    ASSERT_EQ(LoadScript("SCRIPT/sc1009.bin"), 1);
-    std::string text, why;
-    ASSERT_TRUE(DisassembleScript(ScriptBuffer, static_cast<size_t>(ScriptLength), &text, &why)) << why;
-    EXPECT_NE(text.find("ScriptNo number=1009"), std::string::npos) << text;
-    size_t at = 0;
-    int32_t voices = 0;
-    while ((at = text.find("voice=\"", at)) != std::string::npos) {
-        at += 7;
-        std::string v = text.substr(at, text.find('"', at) - at);
-        if (v == "NO") continue;
-        ++voices;
-        EXPECT_EQ(LoadVoice(3, std::stoi(v), 0), 1) << "voice " << v << " is not in the set";
+    const DemoArchive* scripts = Find(set(), kScriptArchive);
+    ASSERT_TRUE(scripts);
+    EXPECT_STREQ(scripts->rows[0].name, "SCRIPT/sc1009.bin");  // sorted by name; sc1009 comes first
+    std::set<int32_t> used;
+    for (const char* name : {"SCRIPT/sc1009.bin", "SCRIPT/sc7100.bin", "SCRIPT/sc7101.bin", "SCRIPT/sc7102.bin",
+                             "SCRIPT/sc3680.bin", "SCRIPT/sc3650.bin"})
+        EXPECT_GE(SearchScriptIndex(name), 0) << name << " (the first script, or one the extras start)";
+    for (const ArchiveIndexEntry& row : scripts->rows) {
+        SCOPED_TRACE(row.name);
+        ScenarioInit();
+        ASSERT_EQ(LoadScript(row.name), 1);
+        std::string text, why;
+        ASSERT_TRUE(DisassembleScript(ScriptBuffer, static_cast<size_t>(ScriptLength), &text, &why)) << why;
+        size_t at = 0;
+        while ((at = text.find("voice=\"", at)) != std::string::npos) {
+            at += 7;
+            std::string v = text.substr(at, text.find('"', at) - at);
+            if (v == "NO") continue;
+            EXPECT_EQ(LoadVoice(3, std::stoi(v), 0), 1) << "voice " << v << " is not in the set";
+        }
+        std::vector<int32_t> ops;
+        int32_t pc = ScenarioState.pc;
+        while (pc < ScriptLength) {
+            int32_t op = GetOpcode(pc);
+            ASSERT_TRUE(op >= 1 && op <= 45) << "opcode " << op << " at " << pc;
+            ops.push_back(op);
+            if (op == OpIf) {
+                ASSERT_TRUE(WalkBlock(pc + 1, &used));
+                pc = pc + 1 + static_cast<int32_t>(GetLong(pc + 1));
+            } else {
+                pc += 1 + OpcodeStreamBytes(op);
+            }
+        }
+        EXPECT_EQ(pc, ScriptLength);
+        ASSERT_FALSE(ops.empty());
+        EXPECT_EQ(ops.front(), OpScriptNo);
+        const int32_t last = ops.back();
+        EXPECT_TRUE(last == OpLoadScript || last == OpGameEnd || last == OpGoOmake || last == OpHalt) << last;
+        used.insert(ops.begin(), ops.end());
     }
-    EXPECT_GT(voices, 0);
-    EXPECT_NE(text.find("GameEnd"), std::string::npos);
-
-    // The interpreter's own operand counts walk the stream opcode by opcode
-    // to its last byte.
-    ScenarioInit();
-    ASSERT_EQ(LoadScript("SCRIPT/sc1009.bin"), 1);
-    std::vector<int32_t> ops;
-    int32_t pc = ScenarioState.pc;
-    while (pc < ScriptLength) {
-        int32_t op = GetOpcode(pc);
-        ASSERT_TRUE(op >= 1 && op != OpIf && op != OpLoadScript) << "opcode " << op << " at " << pc;
-        ops.push_back(op);
-        pc += 1 + static_cast<int32_t>(OpcodeTable[op].operandBytes);
-    }
-    EXPECT_EQ(pc, ScriptLength);
-    ASSERT_GE(ops.size(), 3u);
-    EXPECT_EQ(ops.front(), OpScriptNo);
-    EXPECT_EQ(GetLong(ScenarioState.pc + 1), 1009);
-    EXPECT_EQ(ops.back(), OpGameEnd);
-    EXPECT_GE(std::count(ops.begin(), ops.end(), OpMessage), 3);
+    for (int32_t op = 1; op <= 45; ++op) EXPECT_TRUE(used.count(op)) << "no script uses opcode " << op;
 }
 
 TEST_F(DemoDataTest, TablesSourceInstallsTheSetsRowsAndLeavesTheOtherViewsEmpty) {
@@ -398,7 +527,7 @@ TEST_F(DemoDataTest, TablesSourceInstallsTheSetsRowsAndLeavesTheOtherViewsEmpty)
                 << r.name;
         }
     }
-    for (const char* empty : {"CharIndex", "Bg1Index", "Bg2Index", "Event1Index", "Event2Index", "Event3Index"})
+    for (const char* empty : {"Bg2Index", "Event2Index"})
         EXPECT_NE(s.find(std::string(empty) + " = {nullptr, 0};"), std::string::npos) << empty;
     EXPECT_NE(s.find("VoiceTable = {kVoiceRows, " + std::to_string(set().voices.size()) + "};"), std::string::npos);
 }
@@ -426,6 +555,24 @@ TEST_F(DemoDataTest, TwoRunsGiveTheSameBytes) {
         EXPECT_TRUE(bytes == b[name]) << name << " differs between runs";
     }
     EXPECT_EQ(DemoTablesSource(set()), DemoTablesSource(second));
+}
+
+// Every sc*.txt of the scripts folder goes in, whatever list the code has.
+TEST(DemoDataSources, TheScriptsAreEveryScriptOfTheFolder) {
+    SoundTempDir src, out;
+    const std::string opening = "ScriptNo number=1009\nGameEnd\n";
+    ASSERT_EQ(KitWriteFile(src.path + "/scripts/sc1009.txt", Bytes(opening.begin(), opening.end())), 1);
+    const std::string replay = "ScriptNo number=7100\nGameEnd\n";
+    ASSERT_EQ(KitWriteFile(src.path + "/scripts/sc7100.txt", Bytes(replay.begin(), replay.end())), 1);
+    ASSERT_EQ(KitWriteFile(src.path + "/scripts/plan.txt", Bytes{'x'}), 1);
+    DemoSet set;
+    std::string error;
+    ASSERT_EQ(WriteDemoSet(src.path, out.path, &set, &error), 1) << error;
+    const DemoArchive* scripts = Find(set, kScriptArchive);
+    ASSERT_TRUE(scripts);
+    ASSERT_EQ(scripts->rows.size(), 2u);
+    EXPECT_STREQ(scripts->rows[0].name, "SCRIPT/sc1009.bin");
+    EXPECT_STREQ(scripts->rows[1].name, "SCRIPT/sc7100.bin");
 }
 
 TEST(DemoDataSources, ABrokenScriptStopsTheBuildBeforeAnythingIsWritten) {

@@ -312,6 +312,62 @@ TEST(Vrkpack, RefusesBadManifests) {
     }
 }
 
+// The archive a manifest names is checked whatever the output is called:
+// every name inside its folder, its fixed rows by its index.
+TEST(Vrkpack, ChecksTheArchiveTheManifestNames) {
+    ScratchDir dir;
+    ASSERT_TRUE(KitWriteFile("s.bin", Bytes(3, 1)));
+    std::vector<std::string> sheet = SheetRows();
+    std::vector<std::string> sheetSwapped = sheet;
+    std::swap(sheetSwapped[0], sheetSwapped[1]);
+    struct Case {
+        const char* what;
+        std::string manifest;
+        std::string archive;
+        int status;
+    } cases[] = {
+        {"the sheets under another name", "archive SheetIndex\n" + Rows(sheet), "sheets.vrk", 0},
+        {"swapped sheets under another name", "archive SheetIndex\n" + Rows(sheetSwapped), "sheets.vrk", 1},
+        {"the title pictures left out", "archive TitleIndex\n" + Rows({"PICTURE/TITLE/logo.bmp"}), "t.vrk", 1},
+        {"a member of another folder", "archive BgmIndex\n" + Rows({"SOUND/BGM/a.ogg", "SOUND/SE/b.ogg"}),
+         "music.vrk", 1},
+        {"the folder alone is no name", "archive BgmIndex\n" + Rows({"SOUND/BGM/"}), "music.vrk", 1},
+        {"members of their folder", "archive BgmIndex\n" + Rows({"SOUND/BGM/a.ogg", "SOUND/BGM/b.ogg"}),
+         "music.vrk", 0},
+        {"a folder found from the path", Rows({"SOUND/SE/a.ogg"}), "out/SOUND/BGM/bgm.vrk", 1},
+        {"a voice archive", "archive voice 2\nvoice 5 s.bin\n", "v.vrk", 0},
+        {"a plain row in a voice archive", "archive voice 2\n" + Rows({"SOUND/VOICE/v1.ogg"}), "v.vrk", 1},
+        {"an unknown index", "archive Nowhere\n" + Rows({"a.bin"}), "a.vrk", 1},
+        {"an index after the rows", Rows({"SOUND/BGM/a.ogg"}) + "archive BgmIndex\n", "a.vrk", 1},
+        {"two archives", "archive BgmIndex\n" + Rows({"SOUND/BGM/a.ogg"}) + "archive SeIndex\n", "a.vrk", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("out");
+        std::filesystem::remove(c.archive);
+        Put("m", c.manifest);
+        Result r = Vrkpack({"build", "m", c.archive});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(std::filesystem::exists(c.archive), c.status == 0);
+    }
+}
+
+// A script source in a manifest is assembled on the way in.
+TEST(Vrkpack, AssemblesScriptSources) {
+    ScratchDir dir;
+    Put("scripts/sc1009.txt", "ScriptNo number=1009\nGameEnd\n");
+    Put("m", "archive ScriptIndex\nscripts scripts\n");
+    Result r = Vrkpack({"build", "m", "scr.vrk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Bytes scr = FileBytes("scr.vrk");
+    ASSERT_GT(scr.size(), 32u);
+    EXPECT_EQ(scr[32], 1);  // the script's first opcode, after its header
+    Put("scripts/sc1009.txt", "ScriptNo number=1009\nFrob\n");
+    r = Vrkpack({"build", "m", "scr.vrk"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("sc1009.txt: line 2"), std::string::npos) << r.err;
+}
+
 std::string CxxCompiler() {
     std::ifstream cache(std::string(QV_BINARY_DIR) + "/CMakeCache.txt");
     std::string line;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "tools/kit/canvas.h"
+#include "tools/kit/demo_art_screens.h"
+#include "tools/kit/kit_text.h"
 
 namespace {
 
@@ -64,7 +66,8 @@ void OutlinedText(KitCanvas& c, int32_t x, int32_t y, int32_t w, int32_t h, int3
 }
 
 // Text at the left of its rectangle, vertically centred.
-void LineText(KitCanvas& c, int32_t x, int32_t y, int32_t h, int32_t scale, const char* text, KitRgb colour) {
+[[maybe_unused]] void LineText(KitCanvas& c, int32_t x, int32_t y, int32_t h, int32_t scale, const char* text,
+                               KitRgb colour) {
     CanvasText(c, x + 4, y + (h - 7 * scale) / 2, scale, text, colour);
 }
 
@@ -81,13 +84,13 @@ KitCanvas GeneralSheet() {
         const char* text;
     };
     const Line lines[] = {
-        {224, 260, 22, "SAVE TO THIS SLOT?"},
-        {248, 259, 22, "LOAD THIS SLOT?"},
-        {272, 290, 26, "RETURN TO THE TITLE?"},
-        {304, 246, 26, "QUIT THE GAME?"},
-        {336, 302, 26, "BEGIN WITH THESE NAMES?"},
+        {224, 260, 22, "ここにセーブしますか？"},
+        {248, 259, 22, "このデータをロードしますか？"},
+        {272, 290, 26, "タイトルに戻りますか？"},
+        {304, 246, 26, "ゲームを終了しますか？"},
+        {336, 302, 26, "この名前ではじめますか？"},
     };
-    for (const Line& l : lines) LineText(c, 0, l.y, l.h, 2, l.text, kInk);
+    for (const Line& l : lines) CanvasJText(c, 4, l.y + 1, l.h - 2, l.text, kInk);
     // 185, 181, 186, 187: the pointer plain, over an active item, and two spares.
     DrawArrow(c, 480, 0, KitRgb{255, 250, 235});
     DrawArrow(c, 440, 0, KitRgb{255, 210, 90});
@@ -95,13 +98,16 @@ KitCanvas GeneralSheet() {
     DrawArrow(c, 480, 40, KitRgb{200, 200, 200});
     // 175, 190: the dialog's yes and no highlights.
     CanvasRoundRect(c, 440, 80, 72, 28, 8, 2, KitRgb{255, 236, 180}, kGold, 200);
-    OutlinedText(c, 440, 80, 72, 28, 2, "YES", kInk, kGold);
+    CanvasJTextCentred(c, 440, 80, 72, 28, 20, "はい", kInk);
     CanvasRoundRect(c, 440, 112, 72, 28, 8, 2, KitRgb{255, 236, 180}, kGold, 200);
-    OutlinedText(c, 440, 112, 72, 28, 2, "NO", kInk, kGold);
-    // 263: the left-column highlight; 126: a button.
+    CanvasJTextCentred(c, 440, 112, 72, 28, 20, "いいえ", kInk);
+    // 263: the highlight of an entry under the pointer.
     CanvasRoundRect(c, 304, 224, 208, 48, 12, 3, KitRgb{255, 228, 150}, kGold, 150);
-    CanvasRoundRect(c, 304, 280, 208, 48, 12, 3, kDeepBlue, kGold);
-    OutlinedText(c, 304, 280, 208, 48, 2, "BUTTON", kWhite, kOutline);
+    // 126 marks the entry whose page is shown, over its label: a frame and a
+    // star, clear inside so the label stays readable.
+    CanvasRoundRect(c, 304, 280, 208, 48, 12, 3, KitRgb{255, 240, 200}, kGold, 40);
+    CanvasFrameRect(c, 306, 282, 204, 44, 2, kGold);
+    CanvasJTextCentred(c, 304 + 172, 280, 32, 48, 20, "★", kGold);
     // 120: the frame of an empty thumbnail.
     CanvasFillRect(c, 312, 336, 116, 85, KitRgb{48, 52, 64}, 200);
     CanvasFrameRect(c, 312, 336, 116, 85, 3, kBrown);
@@ -134,6 +140,8 @@ KitCanvas PopupSheet() {
 // A placeholder: a quiet ground with a grid every 64 pixels, the member's
 // name and size in the middle.  Opaque everywhere.
 KitCanvas Placeholder(const DemoPictureSize& s, KitRgb ground) {
+    KitCanvas painted;
+    if (DemoScreenSheet(s.name, &painted)) return painted;  // the screens' own art
     KitCanvas c = MakeCanvas(s.width, s.height, ground, 255);
     KitRgb line{static_cast<uint8_t>(ground.r / 2 + 64), static_cast<uint8_t>(ground.g / 2 + 64),
                 static_cast<uint8_t>(ground.b / 2 + 64)};
@@ -281,8 +289,10 @@ std::vector<KitMember> DemoSheetMembers() {
 std::vector<KitMember> DemoTitleMembers() {
     std::vector<KitMember> out;
     out.push_back({kDemoTitleSizes[0].name, Picture(LogoPicture())});
-    out.push_back({kDemoTitleSizes[1].name, Picture(TitlePicture())});
-    out.push_back({kDemoTitleSizes[2].name, Picture(Placeholder(kDemoTitleSizes[2], KitRgb{70, 90, 110}))});
-    out.push_back({kDemoTitleSizes[3].name, Picture(Placeholder(kDemoTitleSizes[3], KitRgb{30, 30, 40}))});
+    KitCanvas title = TitlePicture();
+    DemoPaintTitleButtons(title);
+    out.push_back({kDemoTitleSizes[1].name, Picture(title)});
+    out.push_back({kDemoTitleSizes[2].name, Picture(DemoNameEntryPicture())});
+    out.push_back({kDemoTitleSizes[3].name, Picture(DemoStaffStrip())});
     return out;
 }

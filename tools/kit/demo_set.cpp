@@ -2,82 +2,62 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <system_error>
+#include <utility>
+#include <vector>
 
-#include "tools/kit/bmp_write.h"
 #include "tools/kit/demo_art.h"
+#include "tools/kit/demo_art_scenes.h"
 #include "tools/kit/demo_sounds.h"
-#include "tools/kit/script_asm.h"
+#include "tools/kit/kit_parallel.h"
+#include "tools/kit/bmp_write.h"
 #include "tools/kit/vrk_write.h"
 
 namespace {
 
-// Every view of data/index_tables.h, in its order there.
-const char* const kViews[] = {
-    "SheetIndex",  "TitleIndex",  "CharIndex",   "Bg1Index", "Bg2Index",   "Event1Index",
-    "Event2Index", "Event3Index", "SeIndex",     "BgmIndex", "ScriptIndex",
-};
-
-// The scripts of the set, by number; "sc<N>.txt" under the scripts folder.
-const int32_t kScripts[] = {1009};
-
-constexpr char kVoiceArchive[] = "SOUND/VOICE/vo1.vrk";
-
-int32_t Emit(const std::string& outDir, const char* path, const char* view, const std::vector<KitMember>& members,
-             DemoSet* set, std::string* error) {
-    DemoArchive a{path, view, {}};
-    if (!WriteArchive(outDir + "/" + path, members, &a.rows, error)) {
-        *error = std::string(path) + ": " + *error;
-        return 0;
-    }
-    set->archives.push_back(std::move(a));
-    return 1;
+KitSetInput Input(const char* view, std::vector<KitMember> members) {
+    return {KitKindByView(view), std::move(members), {}};
 }
 
-int32_t ScriptMembers(const std::string& sourceDir, std::vector<KitMember>* out, std::string* error) {
-    for (int32_t number : kScripts) {
-        std::string file = "sc" + std::to_string(number);
-        std::string sourcePath = sourceDir + "/scripts/" + file + ".txt";
-        std::vector<uint8_t> text;
-        if (!KitReadFile(sourcePath, &text)) {
-            *error = "cannot read " + sourcePath;
-            return 0;
+// The voiced lines of the scripts: every message that names a voice id, with
+// its speaker, each id once, ids ascending.
+std::vector<DemoLine> VoicedLines(const std::string& folder) {
+    std::map<int32_t, int32_t> lines;
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string f = it->path().filename().string();
+        if (f.rfind("sc", 0) == 0 && f.size() > 6 && f.compare(f.size() - 4, 4, ".txt") == 0) files.push_back(f);
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& f : files) {
+        std::vector<uint8_t> bytes;
+        if (!KitReadFile(folder + "/" + f, &bytes)) continue;
+        std::string text(bytes.begin(), bytes.end());
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t nl = text.find('\n', at);
+            std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+            at = nl == std::string::npos ? text.size() : nl + 1;
+            size_t v = line.find("voice=\"");
+            if (line.find("Message") == std::string::npos || v == std::string::npos) continue;
+            size_t digits = v + 7, end = digits;
+            while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+            if (end == digits || end - digits > 6 || end >= line.size() || line[end] != '"') continue;
+            int32_t id = std::stoi(line.substr(digits, end - digits));
+            size_t ch = line.find("character=");
+            int32_t speaker = ch == std::string::npos ? 0 : std::atoi(line.c_str() + ch + 10);
+            lines.emplace(id, speaker);
         }
-        KitMember m;
-        m.name = "SCRIPT/" + file + ".bin";
-        std::string why;
-        std::string_view source(reinterpret_cast<const char*>(text.data()), text.size());
-        if (!AssembleScript(source, file + ".bin", &m.bytes, &why)) {
-            *error = sourcePath + ": " + why;
-            return 0;
-        }
-        out->push_back(std::move(m));
     }
-    return 1;
+    std::vector<DemoLine> out;
+    for (const auto& [id, speaker] : lines) out.push_back({id, speaker});
+    return out;
 }
-
-int32_t VoiceArchive(const std::string& outDir, DemoSet* set, std::string* error) {
-    std::vector<DemoVoice> voices = DemoVoices();
-    std::vector<KitMember> members;
-    for (DemoVoice& v : voices) {
-        char name[40];
-        std::snprintf(name, sizeof name, "SOUND/VOICE/v%06d.ogg", v.id);
-        members.push_back({name, std::move(v.ogg)});
-    }
-    std::vector<ArchiveIndexEntry> rows;
-    if (!WriteArchive(outDir + "/" + kVoiceArchive, members, &rows, error)) {
-        *error = std::string(kVoiceArchive) + ": " + *error;
-        return 0;
-    }
-    set->voices.clear();
-    for (size_t i = 0; i < voices.size(); ++i) set->voices.push_back({voices[i].id, 1, rows[i].offset, rows[i].size});
-    std::stable_sort(set->voices.begin(), set->voices.end(),
-                     [](const VoiceTableRow& a, const VoiceTableRow& b) { return a.id < b.id; });
-    return 1;
-}
-
-std::string RowsName(const char* view) { return std::string("k") + view + "Rows"; }
 
 }  // namespace
 
@@ -85,53 +65,37 @@ int32_t WriteDemoSet(const std::string& sourceDir, const std::string& outDir, De
     set->archives.clear();
     set->voices.clear();
     std::vector<KitMember> scripts;
-    if (!ScriptMembers(sourceDir, &scripts, error)) return 0;  // before anything is written
-    if (!Emit(outDir, kSheetArchive, "SheetIndex", DemoSheetMembers(), set, error)) return 0;
-    if (!Emit(outDir, kTitleArchive, "TitleIndex", DemoTitleMembers(), set, error)) return 0;
-    if (!Emit(outDir, kSeArchive, "SeIndex", DemoSeMembers(), set, error)) return 0;
-    if (!Emit(outDir, kBgmArchive, "BgmIndex", DemoBgmMembers(), set, error)) return 0;
-    if (!Emit(outDir, kScriptArchive, "ScriptIndex", scripts, set, error)) return 0;
-    if (!VoiceArchive(outDir, set, error)) return 0;
-    // The game never makes SAVE/ itself.
-    std::error_code ec;
-    std::filesystem::create_directories(outDir + "/SAVE", ec);
-    if (ec) {
-        *error = "cannot make " + outDir + "/SAVE: " + ec.message();
-        return 0;
+    if (!ScriptFolderMembers(sourceDir + "/scripts", &scripts, error)) return 0;  // before anything is written
+    // The pictures are painted on a few threads, each list into its own place.
+    std::vector<KitMember> sheets, thumbnails, titles, chars, bgs, events, event3, opening;
+    const std::function<void()> painters[] = {
+        [&] { sheets = DemoSheetMembers(); },     [&] { thumbnails = DemoThumbnailMembers(); },
+        [&] { titles = DemoTitleMembers(); },     [&] { chars = DemoCharMembers(); },
+        [&] { bgs = DemoBgMembers(); },           [&] { events = DemoEventMembers(); },
+        [&] { event3 = DemoEvent3Members(); },    [&] { opening = DemoOpeningFiles(); },
+    };
+    KitParallelFor(8, [&painters](int i) { painters[i](); });
+    for (KitMember& m : thumbnails) sheets.push_back(std::move(m));
+    std::vector<KitSetInput> inputs;
+    inputs.push_back(Input("SheetIndex", std::move(sheets)));
+    inputs.push_back(Input("TitleIndex", std::move(titles)));
+    inputs.push_back(Input("CharIndex", std::move(chars)));
+    inputs.push_back(Input("Bg1Index", std::move(bgs)));
+    inputs.push_back(Input("Event1Index", std::move(events)));
+    inputs.push_back(Input("Event3Index", std::move(event3)));
+    inputs.push_back(Input("SeIndex", DemoSeMembers()));
+    inputs.push_back(Input("BgmIndex", DemoBgmMembers()));
+    inputs.push_back(Input("ScriptIndex", std::move(scripts)));
+    KitSetInput voices{KitVoiceKind(1), {}, {}};
+    for (DemoVoice& v : DemoVoices(VoicedLines(sourceDir + "/scripts"))) {
+        char name[40];
+        std::snprintf(name, sizeof name, "SOUND/VOICE/v%06d.ogg", v.id);
+        voices.members.push_back({name, std::move(v.ogg)});
+        voices.voiceIds.push_back(v.id);
     }
-    return 1;
+    inputs.push_back(std::move(voices));
+    inputs.push_back({&kKitLooseFiles, std::move(opening), {}});
+    return WriteKitSet(outDir, inputs, set, error);
 }
 
-std::string DemoTablesSource(const DemoSet& set) {
-    std::string s;
-    s += "// Generated by demo-data from the demo data set; do not edit.\n";
-    s += "#include \"data/index_tables.h\"\n\n";
-    s += "namespace {\n\n";
-    for (const DemoArchive& a : set.archives) {
-        s += "// \"" + std::string(a.path) + "\"\n";
-        s += "const ArchiveIndexEntry " + RowsName(a.view) + "[] = {\n" + IndexRowsSource(a.rows) + "};\n\n";
-    }
-    s += "// {id, archive, offset, size}, ids ascending.\n";
-    s += "const VoiceTableRow kVoiceRows[] = {\n";
-    for (const VoiceTableRow& v : set.voices)
-        s += "    {" + std::to_string(v.id) + ", " + std::to_string(v.archive) + ", " + std::to_string(v.offset) +
-             "u, " + std::to_string(v.size) + "u},\n";
-    if (set.voices.empty()) s += "    {0, 0, 0u, 0u},\n";
-    s += "};\n\n";
-    s += "}  // namespace\n\n";
-    s += "void InstallIndexTables() {\n";
-    for (const char* view : kViews) {
-        const DemoArchive* found = nullptr;
-        for (const DemoArchive& a : set.archives)
-            if (std::string(a.view) == view) found = &a;
-        if (found)
-            s += "    " + std::string(view) + " = {" + RowsName(view) + ", " + std::to_string(found->rows.size()) +
-                 "};\n";
-        else
-            s += "    " + std::string(view) + " = {nullptr, 0};\n";
-    }
-    s += "    VoiceTable = {" + std::string(set.voices.empty() ? "nullptr" : "kVoiceRows") + ", " +
-         std::to_string(set.voices.size()) + "};\n";
-    s += "}\n";
-    return s;
-}
+std::string DemoTablesSource(const DemoSet& set) { return KitSetTablesSource(set, "demo-data from the demo data set"); }

@@ -1,8 +1,10 @@
 // The demo data set the game boots from: builds every archive of the set and
 // the C++ source of the compiled-in tables that go with it.
 //
-//   PICTURE/SEET/set.vrk  PICTURE/TITLE/tai.vrk  SOUND/SE/se.vrk
+//   PICTURE/SEET/set.vrk  PICTURE/TITLE/tai.vrk  PICTURE/CHAR/ch.vrk
+//   PICTURE/BG/bg1.vrk    PICTURE/EVENT/ev1.vrk  PICTURE/EVENT/ev3.vrk  SOUND/SE/se.vrk
 //   SOUND/BGM/bgm.vrk     SOUND/VOICE/vo1.vrk    SCRIPT/scr.vrk     SAVE/
+//   PICTURE/OPENING/1.bmp ... (loose, for the slideshow)
 //
 // Each archive gets its ".idx" beside it.  The same sources give the same
 // bytes, run after run.
@@ -10,24 +12,14 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "data/index_tables.h"
-#include "runtime/archive.h"
+#include "tools/kit/data_set.h"
 
-struct DemoArchive {
-    const char* path;  // the game's path of the archive, e.g. kSheetArchive
-    const char* view;  // the ArchiveIndex it fills, e.g. "SheetIndex"
-    std::vector<ArchiveIndexEntry> rows;
-};
+using DemoArchive = KitSetArchive;
+using DemoSet = KitSet;
 
-struct DemoSet {
-    std::vector<DemoArchive> archives;  // the indexed archives the set has
-    std::vector<VoiceTableRow> voices;  // ids ascending
-};
-
-// Scripts are assembled from sourceDir + "/scripts/sc<N>.txt".  Writes the set
-// under outDir (made if missing); 1, or 0 with error set.
+// The scripts are every sourceDir + "/scripts/sc*.txt", assembled.  Writes the
+// set under outDir (made if missing); 1, or 0 with error set.
 int32_t WriteDemoSet(const std::string& sourceDir, const std::string& outDir, DemoSet* set, std::string* error);
 
 // The C++ source defining InstallIndexTables() over the set's rows and the

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/kit/kit_parallel.h"
 #include "tools/kit/ogg_encode.h"
 #include "tools/kit/wave_write.h"
 
@@ -38,6 +39,13 @@ void AddNote(std::vector<float>& out, int channels, int rate, double start, doub
     size_t count = static_cast<size_t>(length * rate + 0.5);
     double gain[2] = {std::cos(pan * kPi / 2), std::sin(pan * kPi / 2)};
     const double release = 0.012;
+    // The sine and the decay step by recurrence (a rotation and a factor a
+    // sample), re-anchored now and then so rounding never builds up.
+    const double step = 2 * kPi * freq / rate;
+    const double cosStep = std::cos(step), sinStep = std::sin(step);
+    const double fall = std::exp(-1.0 / (shape.decay * rate));
+    double sn = 0, cs = 1, decay = 1;
+    bool decaying = false;
     for (size_t i = 0; i < count; ++i) {
         size_t at = first + i;
         if (at >= frames) {
@@ -45,12 +53,27 @@ void AddNote(std::vector<float>& out, int channels, int rate, double start, doub
             at %= frames;
         }
         double t = static_cast<double>(i) / rate;
-        double env = t < shape.attack ? t / shape.attack : std::exp(-(t - shape.attack) / shape.decay);
+        if (i % 4096 == 0) {
+            sn = std::sin(step * static_cast<double>(i));
+            cs = std::cos(step * static_cast<double>(i));
+        }
+        double env;
+        if (t < shape.attack) {
+            env = t / shape.attack;
+        } else {
+            if (!decaying || i % 4096 == 0) decay = std::exp(-(t - shape.attack) / shape.decay);
+            decaying = true;
+            env = decay;
+            decay *= fall;
+        }
         double left = length - t;
         if (left < release) env *= left / release;
-        double p = 2 * kPi * freq * t;
-        double v = std::sin(p) + shape.bright * (0.5 * std::sin(2 * p) + 0.25 * std::sin(3 * p));
+        // sin 2p = 2 sin p cos p; sin 3p = 3 sin p - 4 sin^3 p.
+        double v = sn + shape.bright * (0.5 * (2 * sn * cs) + 0.25 * (3 * sn - 4 * sn * sn * sn));
         v *= amp * env;
+        double nextSn = sn * cosStep + cs * sinStep;
+        cs = cs * cosStep - sn * sinStep;
+        sn = nextSn;
         if (channels == 1) {
             out[at] += static_cast<float>(v);
         } else {
@@ -81,24 +104,39 @@ std::vector<float> HummedLine(double base, int syllables, int seed) {
     double total = syllables * (syllable + gap) + 0.15;
     std::vector<float> s(static_cast<size_t>(total * kVoiceRate + 0.5), 0.0f);
     double phase = 0;
+    // The vowel's weights change slowly: worked out once a block of samples.
+    constexpr size_t kBlock = 64;
+    constexpr int kMaxHarmonics = 40;
+    double weight[kMaxHarmonics + 1] = {};
+    int harmonics = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         double t = static_cast<double>(i) / kVoiceRate;
         int k = static_cast<int>(t / (syllable + gap));
         if (k >= syllables) break;
         double u = t - k * (syllable + gap);
-        if (u >= syllable) continue;
         // Phrase contour: up over the first syllables, down at the end.
         double along = t / (syllables * (syllable + gap));
         double f0 = base * (1.0 + 0.12 * std::sin(kPi * along) - 0.08 * along + 0.03 * std::sin(2 * kPi * 5 * t));
         phase += 2 * kPi * f0 / kVoiceRate;
+        if (u >= syllable) continue;
         const Vowel& v = vowels[(k * 3 + seed) % 5];
+        if (i % kBlock == 0 || harmonics == 0) {
+            harmonics = 0;
+            for (int h = 1; h * f0 < 4000 && h <= kMaxHarmonics; ++h) {
+                double f = h * f0;
+                weight[h] = std::exp(-std::pow((f - v.f1) / 180, 2)) + 0.6 * std::exp(-std::pow((f - v.f2) / 240, 2)) +
+                            0.15 / h;
+                harmonics = h;
+            }
+        }
         double env = std::sin(kPi * u / syllable);
-        double sum = 0;
-        for (int h = 1; h * f0 < 4000; ++h) {
-            double f = h * f0;
-            double w = std::exp(-std::pow((f - v.f1) / 180, 2)) + 0.6 * std::exp(-std::pow((f - v.f2) / 240, 2)) +
-                       0.15 / h;
-            sum += w * std::sin(h * phase);
+        // sin(h x) by the recurrence sin(h x) = 2 cos x sin((h - 1) x) - sin((h - 2) x).
+        double c2 = 2 * std::cos(phase), prev = 0, cur = std::sin(phase), sum = 0;
+        for (int h = 1; h <= harmonics; ++h) {
+            sum += weight[h] * cur;
+            double next = c2 * cur - prev;
+            prev = cur;
+            cur = next;
         }
         s[i] = static_cast<float>(0.22 * env * sum);
     }
@@ -112,35 +150,113 @@ std::vector<uint8_t> HummedOgg(double base, int syllables, int seed) {
 // Pitches of the five narrators.
 const double kNarratorPitch[5] = {230, 170, 260, 195, 245};
 
-}  // namespace
-
-std::vector<KitMember> DemoSeMembers() {
-    NoteShape soft{0.004, 0.05, 0.2};
-    NoteShape tick{0.001, 0.012, 0.6};
-    NoteShape buzz{0.002, 0.08, 1.6};
-    std::vector<KitMember> out;
-    out.push_back({kDemoSystemSounds[0], EffectWav({{0, 0.08, 330, 0.4}}, 0.1, soft)});
-    out.push_back({kDemoSystemSounds[1], EffectWav({{0, 0.04, 1320, 0.5}}, 0.05, tick)});
-    out.push_back({kDemoSystemSounds[2], EffectWav({{0, 0.07, 660, 0.45}, {0.06, 0.12, 990, 0.45}}, 0.2, soft)});
-    out.push_back({kDemoSystemSounds[3], EffectWav({{0, 0.05, 880, 0.35}}, 0.06, soft)});
-    out.push_back({kDemoSystemSounds[4], EffectWav({{0, 0.09, 220, 0.4}, {0.1, 0.12, 185, 0.4}}, 0.24, buzz)});
-    out.push_back({kDemoSystemSounds[5],
-                   EffectWav({{0, 0.06, 523.25, 0.4}, {0.06, 0.06, 659.25, 0.4}, {0.12, 0.06, 783.99, 0.4},
-                              {0.18, 0.2, 1046.5, 0.4}},
-                             0.4, soft)});
-    out.push_back({kDemoSystemSounds[6], EffectWav({{0, 0.08, 783.99, 0.4}, {0.08, 0.14, 587.33, 0.4}}, 0.24, soft)});
-    // The narrators' logo call (044), title call (045) and goodbye (046).
-    for (int n = 1; n <= 2; ++n) {
-        for (int line = 44; line <= 46; ++line) {
-            char name[32];
-            std::snprintf(name, sizeof name, "SOUND/SE/sv00%d%03d.ogg", n, line);
-            out.push_back({name, HummedOgg(kNarratorPitch[n - 1], 3 + line % 3, n * 10 + line)});
-        }
-    }
-    return out;
+// A deterministic noise source for the drums.
+float Noise(uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) / static_cast<float>(1 << 23);
 }
 
-std::vector<KitMember> DemoBgmMembers() {
+// Drums added at a time: 0 kick (a falling sine), 1 snare (noise and a
+// tone), 2 hat (a short bright noise).  Wraps round like the notes.
+void AddDrum(std::vector<float>& out, double start, int kind, double amp, uint32_t seed) {
+    size_t frames = out.size() / 2;
+    double length = kind == 0 ? 0.25 : (kind == 1 ? 0.18 : 0.05);
+    size_t first = static_cast<size_t>(start * kMusicRate + 0.5);
+    size_t count = static_cast<size_t>(length * kMusicRate);
+    uint32_t state = seed;
+    double phase = 0, previous = 0;
+    for (size_t i = 0; i < count; ++i) {
+        size_t at = (first + i) % frames;
+        double t = static_cast<double>(i) / kMusicRate;
+        double v = 0;
+        if (kind == 0) {
+            phase += 2 * kPi * (50 + 90 * std::exp(-t / 0.03)) / kMusicRate;
+            v = std::sin(phase) * std::exp(-t / 0.09);
+        } else if (kind == 1) {
+            phase += 2 * kPi * 190 / kMusicRate;
+            v = (0.7 * Noise(state) + 0.4 * std::sin(phase)) * std::exp(-t / 0.05);
+        } else {
+            double n = Noise(state);
+            v = (n - previous) * 0.6 * std::exp(-t / 0.012);  // a difference: only the highs
+            previous = n;
+        }
+        out[at * 2] += static_cast<float>(v * amp);
+        out[at * 2 + 1] += static_cast<float>(v * amp);
+    }
+}
+
+// A looping track: a chord progression (four chords, one a bar), its voices
+// and a drum pattern of sixteen steps a bar.
+struct Track {
+    double bpm;
+    int chords[4][3];
+    const char* kick;   // sixteen steps, 'x' a hit
+    const char* snare;
+    const char* hat;
+    int lead[16];  // one note a beat over the four bars (0 a rest), MIDI
+    double padAmp, pluckAmp, bright;
+};
+
+const Track kTracks[5] = {
+    // 1: the harbour in the morning, bright and steady (D - A - Bm - G).
+    {96, {{62, 66, 69}, {57, 61, 64}, {59, 62, 66}, {55, 59, 62}}, "x.......x.......", "....x.......x...",
+     "x.x.x.x.x.x.x.x.", {74, 0, 73, 71, 69, 0, 71, 73, 74, 76, 74, 73, 71, 0, 69, 0}, 0.05, 0.07, 0.4},
+    // 2: the slope in the afternoon, walking (F - C - Dm - Bb).
+    {112, {{65, 69, 72}, {60, 64, 67}, {62, 65, 69}, {58, 62, 65}}, "x...x...x...x...", "....x..x....x...",
+     "..x...x...x...x.", {72, 74, 76, 0, 77, 76, 74, 72, 74, 0, 69, 70, 72, 0, 0, 0}, 0.04, 0.08, 0.5},
+    // 3: the lighthouse's shadow, slow and minor (Am - F - C - E).
+    {72, {{57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {56, 59, 64}}, "x.........x.....", "........x.......",
+     "....x.......x...", {69, 0, 72, 71, 69, 0, 65, 0, 67, 0, 64, 0, 68, 0, 71, 0}, 0.07, 0.04, 0.2},
+    // 4: the calm at dusk, a waltz-like sway (Eb - Cm - Ab - Bb).
+    {84, {{63, 67, 70}, {60, 63, 67}, {56, 60, 63}, {58, 62, 65}}, "x.....x.........", "........x.......",
+     "x..x..x..x..x..x", {75, 74, 75, 0, 72, 70, 67, 0, 68, 72, 75, 0, 74, 0, 70, 0}, 0.06, 0.05, 0.3},
+    // 5: the promise, lively (G - Em - C - D).
+    {132, {{67, 71, 74}, {64, 67, 71}, {60, 64, 67}, {62, 66, 69}}, "x..x..x.x..x..x.", "....x.......x..x",
+     "xxxxxxxxxxxxxxxx", {79, 78, 76, 74, 76, 0, 71, 0, 72, 74, 76, 79, 78, 0, 74, 0}, 0.04, 0.08, 0.6},
+};
+
+std::vector<float> MusicLoop(const Track& tr) {
+    const double beat = 60.0 / tr.bpm;
+    const double total = 16 * beat;
+    std::vector<float> s(static_cast<size_t>(total * kMusicRate) * 2, 0.0f);
+    NoteShape pad{0.2, 1.4, 0.1};
+    NoteShape pluck{0.003, 0.2, tr.bright};
+    NoteShape bass{0.01, 0.4, 0.3};
+    NoteShape lead{0.01, 0.5, 0.35};
+    for (int bar = 0; bar < 4; ++bar) {
+        double t0 = bar * 4 * beat;
+        for (int k = 0; k < 3; ++k)
+            AddNote(s, 2, kMusicRate, t0, 4 * beat, MidiHz(tr.chords[bar][k]), tr.padAmp, 0.25 + 0.25 * k, pad, true);
+        for (int q = 0; q < 4; ++q)
+            AddNote(s, 2, kMusicRate, t0 + q * beat, beat, MidiHz(tr.chords[bar][0] - 24 + (q == 2 ? 7 : 0)), 0.14,
+                    0.5, bass, true);
+        for (int e = 0; e < 8; ++e)
+            AddNote(s, 2, kMusicRate, t0 + e * beat / 2, 0.4, MidiHz(tr.chords[bar][(e * 2 + bar) % 3] + 12),
+                    tr.pluckAmp, e % 2 ? 0.7 : 0.3, pluck, true);
+        for (int step = 0; step < 16; ++step) {
+            double at = t0 + step * beat / 4;
+            uint32_t seed = static_cast<uint32_t>(bar * 16 + step + 1);
+            if (tr.kick[step] == 'x') AddDrum(s, at, 0, 0.5, seed);
+            if (tr.snare[step] == 'x') AddDrum(s, at, 1, 0.22, seed * 7);
+            if (tr.hat[step] == 'x') AddDrum(s, at, 2, 0.12, seed * 13);
+        }
+    }
+    for (int b = 0; b < 16; ++b)
+        if (tr.lead[b])
+            AddNote(s, 2, kMusicRate, b * beat, beat * 0.9 + 0.2, MidiHz(tr.lead[b]), 0.1, 0.55, lead, true);
+    float peak = 0;
+    for (float v : s) peak = std::fabs(v) > peak ? std::fabs(v) : peak;
+    if (peak > 0)
+        for (float& v : s) v *= 0.7f / peak;
+    return s;
+}
+
+// Pitches of the story's speakers by character number (0 the narration).
+const double kSpeakerPitch[8] = {200, 290, 150, 260, 180, 240, 170, 220};
+
+// The title music: four bars of C - Am - F - G with a pad, a bass, an
+// arpeggio and a small tune.
+std::vector<float> TitleLoop() {
     // Four bars at 120 beats a minute, C - Am - F - G: a pad, a bass, an
     // arpeggio and a small tune; tails wrap round, so the loop has no seam.
     const double beat = 0.5;
@@ -176,15 +292,64 @@ std::vector<KitMember> DemoBgmMembers() {
     for (float v : s) peak = std::fabs(v) > peak ? std::fabs(v) : peak;
     if (peak > 0)
         for (float& v : s) v *= 0.7f / peak;
+    return s;
+}
+
+
+}  // namespace
+
+std::vector<KitMember> DemoSeMembers() {
+    NoteShape soft{0.004, 0.05, 0.2};
+    NoteShape tick{0.001, 0.012, 0.6};
+    NoteShape buzz{0.002, 0.08, 1.6};
     std::vector<KitMember> out;
-    out.push_back({"SOUND/BGM/bgm020.ogg", KitEncodeOgg(s, kMusicRate, 2, 0.3f, 2020)});
+    out.push_back({kDemoSystemSounds[0], EffectWav({{0, 0.08, 330, 0.4}}, 0.1, soft)});
+    out.push_back({kDemoSystemSounds[1], EffectWav({{0, 0.04, 1320, 0.5}}, 0.05, tick)});
+    out.push_back({kDemoSystemSounds[2], EffectWav({{0, 0.07, 660, 0.45}, {0.06, 0.12, 990, 0.45}}, 0.2, soft)});
+    out.push_back({kDemoSystemSounds[3], EffectWav({{0, 0.05, 880, 0.35}}, 0.06, soft)});
+    out.push_back({kDemoSystemSounds[4], EffectWav({{0, 0.09, 220, 0.4}, {0.1, 0.12, 185, 0.4}}, 0.24, buzz)});
+    out.push_back({kDemoSystemSounds[5],
+                   EffectWav({{0, 0.06, 523.25, 0.4}, {0.06, 0.06, 659.25, 0.4}, {0.12, 0.06, 783.99, 0.4},
+                              {0.18, 0.2, 1046.5, 0.4}},
+                             0.4, soft)});
+    out.push_back({kDemoSystemSounds[6], EffectWav({{0, 0.08, 783.99, 0.4}, {0.08, 0.14, 587.33, 0.4}}, 0.24, soft)});
+    // The narrators' lines: popup help 001-060 (which also hold the logo call
+    // 044, the title call 045, the goodbyes 046-049, the extras' comments and
+    // the ending line 001), for all five narrators, each a phrase of its own.
+    std::vector<KitMember> lines(300);
+    KitParallelFor(300, [&lines](int i) {
+        int n = i / 60 + 1, line = i % 60 + 1;
+        char name[32];
+        std::snprintf(name, sizeof name, "SOUND/SE/sv00%d%03d.ogg", n, line);
+        int syllables = 3 + (line * 7 + n) % 3;
+        lines[static_cast<size_t>(i)] = {name, HummedOgg(kNarratorPitch[n - 1], syllables, n * 100 + line)};
+    });
+    for (KitMember& m : lines) out.push_back(std::move(m));
     return out;
 }
 
-std::vector<DemoVoice> DemoVoices() {
-    std::vector<DemoVoice> out;
-    const double speaker = 290;  // the voice of the opening's one speaker
-    const int syllables[] = {6, 5, 7};
-    for (int i = 0; i < 3; ++i) out.push_back({i + 1, HummedOgg(speaker, syllables[i], 500 + i)});
+std::vector<KitMember> DemoBgmMembers() {
+    std::vector<KitMember> out(6);
+    KitParallelFor(6, [&out](int i) {
+        if (i == 5) {
+            out[5] = {"SOUND/BGM/bgm020.ogg", KitEncodeOgg(TitleLoop(), kMusicRate, 2, 0.3f, 2020)};
+            return;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "SOUND/BGM/bgm%03d.ogg", i + 1);
+        out[static_cast<size_t>(i)] = {name, KitEncodeOgg(MusicLoop(kTracks[i]), kMusicRate, 2, 0.3f, 2001 + i)};
+    });
+    return out;
+}
+
+std::vector<DemoVoice> DemoVoices(const std::vector<DemoLine>& lines) {
+    std::vector<DemoVoice> out(lines.size());
+    KitParallelFor(static_cast<int>(lines.size()), [&](int i) {
+        const DemoLine& l = lines[static_cast<size_t>(i)];
+        // Each speaker has a pitch; each line a phrase of its own length.
+        double pitch = kSpeakerPitch[l.character & 7];
+        int syllables = 4 + static_cast<int>(l.id % 5);
+        out[static_cast<size_t>(i)] = {l.id, HummedOgg(pitch, syllables, 500 + l.id)};
+    });
     return out;
 }

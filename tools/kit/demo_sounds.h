@@ -1,6 +1,6 @@
 // The sounds of the demo data set, synthesized: the seven system sound
-// effects (RIFF WAVE), a few narrator lines and the voices of the opening
-// (hummed vowels, Ogg Vorbis), and one music loop.
+// effects (RIFF WAVE), the five narrators' lines and the story's voices
+// (hummed vowels, Ogg Vorbis), and the music loops.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,14 @@ struct DemoVoice {
 
 // "SOUND/SE/se.vrk": the system sounds, then the narrator lines.
 std::vector<KitMember> DemoSeMembers();
-// "SOUND/BGM/bgm.vrk": "SOUND/BGM/bgm020.ogg", a loop of eight seconds.
+// "SOUND/BGM/bgm.vrk": five looping tracks "SOUND/BGM/bgm001.ogg" to
+// "bgm005.ogg" (chords, a tune and drums each) and the title's "bgm020.ogg".
 std::vector<KitMember> DemoBgmMembers();
-// The voices of the opening script, ids ascending.
-std::vector<DemoVoice> DemoVoices();
+
+// A voiced line of the story: its voice id and the character who speaks.
+struct DemoLine {
+    int32_t id;
+    int32_t character;
+};
+// A hummed phrase for each line, in the given order, pitched by speaker.
+std::vector<DemoVoice> DemoVoices(const std::vector<DemoLine>& lines);

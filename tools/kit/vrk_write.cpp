@@ -7,7 +7,9 @@
 #include <set>
 
 #include "tools/kit/bmp_write.h"
+#include "tools/kit/data_set.h"
 #include "tools/kit/huffman_pack.h"
+#include "tools/kit/kit_parallel.h"
 
 namespace {
 
@@ -30,13 +32,13 @@ const char* const kTitleFixed[] = {
 };
 
 struct FixedRows {
-    const char* archive;  // the game's path of the archive
+    const char* view;  // the index that takes them
     const char* const* names;
     size_t count;
 };
 const FixedRows kFixedRows[] = {
-    {"PICTURE/SEET/set.vrk", kSheetFixed, sizeof kSheetFixed / sizeof kSheetFixed[0]},
-    {"PICTURE/TITLE/tai.vrk", kTitleFixed, sizeof kTitleFixed / sizeof kTitleFixed[0]},
+    {"SheetIndex", kSheetFixed, sizeof kSheetFixed / sizeof kSheetFixed[0]},
+    {"TitleIndex", kTitleFixed, sizeof kTitleFixed / sizeof kTitleFixed[0]},
 };
 
 bool EndsWithPath(const std::string& path, const char* tail) {
@@ -66,13 +68,54 @@ bool IsIdentifier(const std::string& s) {
 
 }  // namespace
 
+const KitArchiveKind kKitArchiveKinds[17] = {
+    {"SheetIndex", "PICTURE/SEET/set.vrk", "PICTURE/SEET/", 0},
+    {"TitleIndex", "PICTURE/TITLE/tai.vrk", "PICTURE/TITLE/", 0},
+    {"CharIndex", "PICTURE/CHAR/ch.vrk", "PICTURE/CHAR/", 0},
+    {"Bg1Index", "PICTURE/BG/bg1.vrk", "PICTURE/BG/", 0},
+    {"Bg2Index", "PICTURE/BG/bg2.vrk", "PICTURE/BG/", 0},
+    {"Event1Index", "PICTURE/EVENT/ev1.vrk", "PICTURE/EVENT/", 0},
+    {"Event2Index", "PICTURE/EVENT/ev2.vrk", "PICTURE/EVENT/", 0},
+    {"Event3Index", "PICTURE/EVENT/ev3.vrk", "PICTURE/EVENT/", 0},
+    {"SeIndex", "SOUND/SE/se.vrk", "SOUND/SE/", 0},
+    {"BgmIndex", "SOUND/BGM/bgm.vrk", "SOUND/BGM/", 0},
+    {"ScriptIndex", "SCRIPT/scr.vrk", "SCRIPT/", 0},
+    {"", "SOUND/VOICE/vo1.vrk", "SOUND/VOICE/", 1},
+    {"", "SOUND/VOICE/vo2.vrk", "SOUND/VOICE/", 2},
+    {"", "SOUND/VOICE/vo3.vrk", "SOUND/VOICE/", 3},
+    {"", "SOUND/VOICE/vo4.vrk", "SOUND/VOICE/", 4},
+    {"", "SOUND/VOICE/vo5.vrk", "SOUND/VOICE/", 5},
+    {"", "SOUND/VOICE/vo6.vrk", "SOUND/VOICE/", 6},
+};
+
+const KitArchiveKind kKitLooseFiles = {"", "", "", 0};
+
+const KitArchiveKind* KitKindByView(const std::string& view) {
+    for (const KitArchiveKind& k : kKitArchiveKinds)
+        if (k.voice == 0 && view == k.view) return &k;
+    return nullptr;
+}
+
+const KitArchiveKind* KitVoiceKind(int32_t number) {
+    for (const KitArchiveKind& k : kKitArchiveKinds)
+        if (k.voice != 0 && k.voice == number) return &k;
+    return nullptr;
+}
+
+const KitArchiveKind* KitKindForPath(const std::string& path) {
+    for (const KitArchiveKind& k : kKitArchiveKinds)
+        if (EndsWithPath(path, k.archive)) return &k;
+    return nullptr;
+}
+
 std::string IndexPathFor(const std::string& archivePath) {
     std::filesystem::path p(archivePath);
     p.replace_extension(".idx");
     return p.string();
 }
 
-int32_t CheckMemberNames(const std::string& archivePath, const std::vector<std::string>& names, std::string* error) {
+int32_t CheckMemberNames(const std::string& archivePath, const std::vector<std::string>& names, std::string* error,
+                         const KitArchiveKind* kind) {
     std::set<std::string> seen;
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& n = names[i];
@@ -89,11 +132,35 @@ int32_t CheckMemberNames(const std::string& archivePath, const std::vector<std::
             return 0;
         }
     }
+    if (kind == &kKitLooseFiles) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            // A loose file stays inside the set's folder.
+            const std::string& n = names[i];
+            if (n[0] == '/' || n == ".." || n.rfind("../", 0) == 0 || n.find("/../") != std::string::npos ||
+                (n.size() >= 3 && n.compare(n.size() - 3, 3, "/..") == 0)) {
+                *error = "row " + std::to_string(i) + ": " + n + " leaves the set's folder";
+                return 0;
+            }
+        }
+        return 1;
+    }
+    // Without a named kind only the fixed rows are checked, by the path's end.
+    bool named = kind != nullptr;
+    if (!kind) kind = KitKindForPath(archivePath);
+    if (!kind) return 1;  // an archive of the author's own: no folder, no fixed rows
+    for (size_t i = 0; named && i < names.size(); ++i) {
+        // The game finds a member by its whole name, folder and all.
+        if (names[i].rfind(kind->folder, 0) != 0 || names[i].size() == std::strlen(kind->folder)) {
+            *error = std::string(kind->archive) + " row " + std::to_string(i) + ": " + names[i] +
+                     " is not a member of " + kind->folder;
+            return 0;
+        }
+    }
     for (const FixedRows& f : kFixedRows) {
-        if (!EndsWithPath(archivePath, f.archive)) continue;
+        if (std::strcmp(kind->view, f.view) != 0) continue;
         for (size_t k = 0; k < f.count; ++k) {
             if (k >= names.size() || names[k] != f.names[k]) {
-                *error = std::string(f.archive) + " row " + std::to_string(k) + " must be " + f.names[k];
+                *error = std::string(kind->archive) + " row " + std::to_string(k) + " must be " + f.names[k];
                 return 0;
             }
         }
@@ -102,24 +169,30 @@ int32_t CheckMemberNames(const std::string& archivePath, const std::vector<std::
 }
 
 int32_t BuildArchive(const std::string& archivePath, const std::vector<KitMember>& members,
-                     std::vector<uint8_t>* archive, std::vector<ArchiveIndexEntry>* rows, std::string* error) {
+                     std::vector<uint8_t>* archive, std::vector<ArchiveIndexEntry>* rows, std::string* error,
+                     const KitArchiveKind* kind) {
     std::vector<std::string> names;
     for (const KitMember& m : members) names.push_back(m.name);
-    if (!CheckMemberNames(archivePath, names, error)) return 0;
+    if (!CheckMemberNames(archivePath, names, error, kind)) return 0;
     archive->clear();
     rows->clear();
     for (size_t i = 0; i < members.size(); ++i) {
-        const KitMember& m = members[i];
-        std::string ext = LowerExtension(m.name);
-        std::vector<uint8_t> packed;
-        const std::vector<uint8_t>* body = &m.bytes;
-        if (ext == ".bmp") {
-            packed = HuffmanPack(m.bytes);
-            body = &packed;
-        } else if (ext != ".wav" && ext != ".ogg" && ext != ".bin") {
-            *error = "row " + std::to_string(i) + ": no member kind for " + m.name + " (.bmp, .wav, .ogg, .bin)";
+        std::string ext = LowerExtension(members[i].name);
+        if (ext != ".bmp" && ext != ".wav" && ext != ".ogg" && ext != ".bin") {
+            *error = "row " + std::to_string(i) + ": no member kind for " + members[i].name +
+                     " (.bmp, .wav, .ogg, .bin)";
             return 0;
         }
+    }
+    // Pictures are packed on a few threads, each into its own place.
+    std::vector<std::vector<uint8_t>> packed(members.size());
+    KitParallelFor(static_cast<int>(members.size()), [&](int i) {
+        const KitMember& m = members[static_cast<size_t>(i)];
+        if (LowerExtension(m.name) == ".bmp") packed[static_cast<size_t>(i)] = HuffmanPack(m.bytes);
+    });
+    for (size_t i = 0; i < members.size(); ++i) {
+        const KitMember& m = members[i];
+        const std::vector<uint8_t>* body = LowerExtension(m.name) == ".bmp" ? &packed[i] : &m.bytes;
         if (i > 0) archive->push_back(0);  // the separator between members
         uint64_t end = static_cast<uint64_t>(archive->size()) + body->size();
         if (end > UINT32_MAX) {
@@ -173,10 +246,10 @@ int32_t ReadIndexFile(const std::string& path, std::vector<ArchiveIndexEntry>* r
 }
 
 int32_t WriteArchive(const std::string& archivePath, const std::vector<KitMember>& members,
-                     std::vector<ArchiveIndexEntry>* rowsOut, std::string* error) {
+                     std::vector<ArchiveIndexEntry>* rowsOut, std::string* error, const KitArchiveKind* kind) {
     std::vector<uint8_t> archive;
     std::vector<ArchiveIndexEntry> rows;
-    if (!BuildArchive(archivePath, members, &archive, &rows, error)) return 0;
+    if (!BuildArchive(archivePath, members, &archive, &rows, error, kind)) return 0;
     if (!KitWriteFile(archivePath, archive)) {
         *error = "cannot write " + archivePath;
         return 0;
@@ -191,57 +264,32 @@ int32_t WriteArchive(const std::string& archivePath, const std::vector<KitMember
 }
 
 int32_t ReadManifest(const std::string& path, std::vector<KitManifestRow>* rows, std::string* error) {
-    std::vector<uint8_t> b;
-    if (!KitReadFile(path, &b)) {
-        *error = "cannot read manifest " + path;
-        return 0;
-    }
-    std::filesystem::path base = std::filesystem::path(path).parent_path();
+    KitSetManifest manifest;
+    if (!ReadSetManifest(path, 0, &manifest, error)) return 0;
     rows->clear();
-    std::string text(b.begin(), b.end());
-    size_t lineNo = 0, at = 0;
-    while (at < text.size()) {
-        size_t nl = text.find('\n', at);
-        std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
-        at = nl == std::string::npos ? text.size() : nl + 1;
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t s = line.find_first_not_of(" \t");
-        if (s == std::string::npos || line[s] == '#') continue;
-        size_t e = line.find_first_of(" \t", s);
-        size_t s2 = e == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", e);
-        if (s2 == std::string::npos) {
-            *error = path + ":" + std::to_string(lineNo) + ": expected NAME SOURCE";
-            return 0;
-        }
-        size_t e2 = line.find_last_not_of(" \t");
-        KitManifestRow row;
-        row.name = line.substr(s, e - s);
-        std::filesystem::path src = line.substr(s2, e2 + 1 - s2);
-        row.source = (src.is_absolute() || base.empty() ? src : base / src).string();
-        rows->push_back(row);
-    }
+    for (const KitSetSection& section : manifest.sections)
+        for (const KitSetRow& r : section.rows) rows->push_back({r.name, r.source});
     return 1;
 }
 
 int32_t WriteArchiveFromManifest(const std::string& manifestPath, const std::string& archivePath,
                                  std::vector<ArchiveIndexEntry>* rows, std::string* error) {
-    std::vector<KitManifestRow> manifest;
-    if (!ReadManifest(manifestPath, &manifest, error)) return 0;
-    std::vector<std::string> names;
-    for (const KitManifestRow& r : manifest) names.push_back(r.name);
-    if (!CheckMemberNames(archivePath, names, error)) return 0;  // before reading any source
-    std::vector<KitMember> members;
-    for (const KitManifestRow& r : manifest) {
-        KitMember m;
-        m.name = r.name;
-        if (!KitReadFile(r.source, &m.bytes)) {
-            *error = "cannot read " + r.source + " for " + r.name;
-            return 0;
-        }
-        members.push_back(std::move(m));
+    KitSetManifest manifest;
+    if (!ReadSetManifest(manifestPath, 0, &manifest, error)) return 0;
+    if (manifest.sections.size() > 1) {
+        *error = manifestPath + ": more than one archive; build a whole set with vrkset";
+        return 0;
     }
-    return WriteArchive(archivePath, members, rows, error);
+    KitSetSection none;
+    const KitSetSection& section = manifest.sections.empty() ? none : manifest.sections[0];
+    // The archive the manifest names, or else the one the output path ends in.
+    const KitArchiveKind* kind = section.kind ? section.kind : KitKindForPath(archivePath);
+    std::vector<std::string> names;
+    for (const KitSetRow& r : section.rows) names.push_back(r.name);
+    if (!CheckMemberNames(archivePath, names, error, kind)) return 0;  // before reading any source
+    std::vector<KitMember> members;
+    if (!LoadSectionMembers(section, &members, error)) return 0;
+    return WriteArchive(archivePath, members, rows, error, kind);
 }
 
 std::string IndexRowsSource(const std::vector<ArchiveIndexEntry>& rows) {
