@@ -4,9 +4,14 @@
 # the name entry's start button and Yes in its dialog.  The first script then
 # types its first message into the window under its name plate, a click
 # completes it and the next click brings the next message, and Space hides
-# the window and shows it again.  Each of these moments is compared with the
-# frame quenvale-headless draws at the same point of the same run, and a
-# screenshot of each is left in the build directory (play_window_*.png).
+# the window and shows it again; Return then ends that message and completes
+# the one after (on the demo story, the first with a name on its plate).
+# Each of these moments is compared with the frame quenvale-headless draws at
+# the same point of the same run and checked on its own (the text grows while
+# typed and stays put once complete, the next message replaces it, hiding
+# changes the window area and showing brings it back as it was); a screenshot
+# of each is left in the build directory (play_window_*.png).  Clicks and keys
+# are bare taps, down and up at once, as a quick player gives them.
 #
 # The text speed is set to its slowest in SAVE/sys.dat (135 ms a character),
 # so a message is still being typed when the window is first seen, whatever
@@ -39,7 +44,7 @@ printf '\0\0\0\0' | dd of="$work/seed/SAVE/sys.dat" bs=1 seek=$((0x148)) conv=no
 # The frames the window must show.  The mouse rests at (300, 200), away from
 # the window's buttons, when it clicks in play.  The first message starts
 # typing about 13 s in; at 135 ms a character it is still typing at 14 s,
-# and the next one (after a picture's fade) at 17 s.
+# the next one (after a picture's fade) at 17 s, the one after at 22 s.
 mkdir -p "$work/ref"
 cp -r "$build/demo-data/." "$work/ref/"
 cp -r "$work/seed/SAVE" "$work/ref/"
@@ -65,10 +70,13 @@ cat >"$work/ref/t.txt" <<'EOF'
 18500 frame hidden.bmp
 19000 tap space
 19500 frame shown.bmp
-19600 end
+20000 tap return
+22000 tap return
+22500 frame third.bmp
+22600 end
 EOF
 (cd "$work/ref" && "$build/quenvale-headless" t.txt >"$work/ref/out.txt" 2>&1) || fail "the headless driver failed"
-for f in title name confirm typing first second hidden shown; do
+for f in title name confirm typing first second hidden shown third; do
   convert "$work/ref/$f.bmp" -depth 8 "rgb:$work/ref/$f.rgb" || fail "cannot read the headless frame $f.bmp"
 done
 
@@ -128,11 +136,11 @@ if mode == 'text':  # the reference itself shows a message
 sys.exit(2)
 PY
 # The headless run itself must have reached the message.
-for f in first second; do
+for f in first second third; do
   said=$(python3 "$work/compare.py" text "$work/ref/$f.rgb") && continue
   [ "$(convert "$work/ref/$f.bmp" -format '%[fx:maxima]' info: 2>/dev/null)" = 0 ] &&
     fail "the headless frame $f.bmp is all black: the new game never fades in"
-  fail "the headless frame $f.bmp shows no message ($said)"
+  fail "the headless frame $f.bmp shows too little text for a whole message ($said)"
 done
 
 exec 3<> "$work/displayfd"
@@ -221,10 +229,8 @@ wait_shot() {
   done
   fail "the $name window is not what it should be ($mode against $*: $said; see play_window_$name.png)"
 }
-click() {  # held over a few frames: the game reads the button once a frame
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
+click() {  # a bare tap, down and up at once, as a quick click gives
+  xdotool click 1
 }
 
 # The title, new game, the name entry and its start button.
@@ -271,6 +277,15 @@ wait_shot hidden 10 same hidden
 xdotool key space
 wait_shot shown 20 same "$work/second.rgb"
 wait_shot shown 10 sametext "$work/second.rgb"
+
+# Return ends it and completes the next one.
+xdotool key Return
+wait_shot next_key 100 other "$work/second.rgb"
+sleep 0.3
+xdotool key Return
+wait_shot third 10 same third
+sleep 0.7
+wait_shot third_later 1 sametext "$work/third.rgb"
 kill -0 $game_pid 2>/dev/null || fail "the game stopped on its own"
 
 kill -TERM $game_pid
