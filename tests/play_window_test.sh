@@ -105,11 +105,12 @@ def text_ink(d):  # white pixels on the message lines, left of the buttons
     return {(y * W + x) * 3 for y in range(425, 580) for x in range(32, 630) if ink(d, (y * W + x) * 3)}
 mode, shot = sys.argv[1], load(sys.argv[2])
 refs = [load(p) for p in sys.argv[3:]]
-if mode == 'same':  # the window area shows what the reference shows (the blinking indicator aside)
+if mode == 'same':  # the window area shows what the reference shows (the blinking indicator aside), its text too
     cells = list(area())
     same = sum(1 for at in cells if near(shot, refs[0], at))
-    print('%d of %d pixels match' % (same, len(cells)))
-    sys.exit(0 if same >= 0.98 * len(cells) else 1)
+    a, b = text_ink(shot), text_ink(refs[0])
+    print('%d of %d pixels match, %d of %d white pixels apart' % (same, len(cells), len(a ^ b), len(b)))
+    sys.exit(0 if same >= 0.98 * len(cells) and len(a ^ b) <= 0.03 * max(len(a), len(b), 100) else 1)
 if mode == 'typing':  # part of the first reference's text, no more, and none of it elsewhere
     typed, whole = text_ink(shot), text_ink(refs[0])
     print('%d text pixels typed of %d' % (len(typed), len(whole)))
