@@ -5,7 +5,8 @@
 # types its first message into the window under its name plate, a click
 # completes it and the next click brings the next message, and Space hides
 # the window and shows it again; Return then ends that message and completes
-# the one after (on the demo story, the first with a name on its plate).
+# the one after (on the demo story, the first with a name on its plate), and
+# the right button hides and shows the window too.
 # Each of these moments is compared with the frame quenvale-headless draws at
 # the same point of the same run and checked on its own (the text grows while
 # typed and stays put once complete, the next message replaces it, hiding
@@ -287,6 +288,12 @@ xdotool key Return
 wait_shot third 10 same third
 sleep 0.7
 wait_shot third_later 1 sametext "$work/third.rgb"
+
+# The right button hides the window and shows it again.
+xdotool click 3
+wait_shot hidden_right 20 differs "$work/third.rgb"
+xdotool click 3
+wait_shot shown_right 20 same "$work/third.rgb"
 kill -0 $game_pid 2>/dev/null || fail "the game stopped on its own"
 
 kill -TERM $game_pid
