@@ -115,7 +115,7 @@ if mode == 'same':  # the window area shows what the reference shows (the blinki
 if mode == 'typing':  # part of the first reference's text, no more, and none of it elsewhere
     typed, whole = text_ink(shot), text_ink(refs[0])
     print('%d text pixels typed of %d' % (len(typed), len(whole)))
-    ok = len(typed) >= 40 and len(typed) <= 0.8 * len(whole) and len(typed & whole) >= 0.95 * len(typed)
+    ok = len(typed) >= 40 and len(typed) <= 0.7 * len(whole) and len(typed & whole) >= 0.95 * len(typed)
     sys.exit(0 if ok else 1)
 if mode == 'other':  # text is shown, and most of the first reference's message is gone
     shown, old = text_ink(shot), text_ink(refs[0])
@@ -254,21 +254,21 @@ xdotool mousemove --window "$win" 300 200
 # The first message, being typed, in the window under its plate: the plate
 # and the window's frame and buttons as the headless driver drew them, the
 # text part of what it will be.
-wait_frame typing 200 100 380 20 500 660 430 700 480 700 560 400 585
-wait_shot typing 100 typing first
+wait_shot typing 200 typing first
+wait_frame typing 30 100 380 20 500 660 430 700 480 700 560 400 585
 kill -0 $game_pid 2>/dev/null || fail "the game stopped on its own"
 
-# A click completes it: the whole message at once, and nothing more is typed.
+# A click completes it: the whole message at once (well before typing would
+# have got there), and nothing more is typed.
 click
-wait_shot first 10 same first
+wait_shot first 5 same first
 sleep 0.7
 wait_shot first_later 1 sametext "$work/first.rgb"
 # The next click ends it; the next message is typed, and a click completes it.
 click
 wait_shot next 100 other "$work/first.rgb"
-sleep 0.3
 click
-wait_shot second 10 same second
+wait_shot second 5 same second
 sleep 0.7
 wait_shot second_later 1 sametext "$work/second.rgb"
 
@@ -283,9 +283,8 @@ wait_shot shown 10 sametext "$work/second.rgb"
 # Return ends it and completes the next one.
 xdotool key Return
 wait_shot next_key 100 other "$work/second.rgb"
-sleep 0.3
 xdotool key Return
-wait_shot third 10 same third
+wait_shot third 5 same third
 sleep 0.7
 wait_shot third_later 1 sametext "$work/third.rgb"
 
