@@ -67,7 +67,7 @@ pixel_at() {  # x y -> #RRGGBB of the client area
 }
 # The game's own pointer: the arrow of the common sheet, its tip on the mouse.
 pointer="#FFFAEB"
-if command -v import >/dev/null 2>&1; then
+if command -v import >/dev/null 2>&1 || fail "imagemagick's import is missing"; then
   # With the mouse parked at (100, 100) the frame is black (no logo or title
   # picture) except for the pointer.
   xdotool mousemove --window "$win" 100 100
