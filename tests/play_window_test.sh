@@ -72,9 +72,9 @@ cat >"$work/ref/t.txt" <<'EOF'
 19000 tap space
 19500 frame shown.bmp
 20000 tap return
-22000 tap return
-22500 frame third.bmp
-22600 end
+23500 tap return
+24000 frame third.bmp
+24100 end
 EOF
 (cd "$work/ref" && "$build/quenvale-headless" t.txt >"$work/ref/out.txt" 2>&1) || fail "the headless driver failed"
 for f in title name confirm typing first second hidden shown third; do

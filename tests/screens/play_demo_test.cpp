@@ -127,8 +127,9 @@ protected:
 
 TEST_F(PlayDemoTest, TheFirstScriptTypesItsMessagesIntoTheWindow) {
     GameState = StatePlayInit;
-    // ScriptNo, BgmPlay, Name, then the first message and a few characters.
-    for (int i = 0; i < 10; ++i) Frame();
+    // ScriptNo, BgmPlay, the window's fade-in, Name, then the first message
+    // and a few characters.
+    for (int i = 0; i < 30; ++i) Frame();
     ASSERT_EQ(GameState, StatePlay);
     ASSERT_EQ(ScenarioState.waitKind, 1) << ScriptLength << " pc " << ScenarioState.pc << " op " << ScenarioState.opcode
                                          << " sub " << PlaySubState << " halted " << ScriptHalted << " hidden "
