@@ -168,6 +168,21 @@ void ExtrasMoveCursor(int32_t x, int32_t y) {
     ExtrasState.savedMouseY = cy - CursorClientOrigin[1];
 }
 
+void ExtrasRequestPopup(int32_t index) {
+    ExtrasStateRecord& e = ExtrasState;
+    if (e.item == -1) {
+        PopupHelpState.request = 0;
+    } else if (e.item != e.prevItem) {
+        PopupHelpState.request = 0;
+        PopupHelpState.index = -1;
+    } else if (index >= 0) {
+        PopupHelpState.request = 1;
+        PopupHelpState.index = index;
+    } else {
+        PopupHelpState.request = 0;
+    }
+}
+
 void ExtrasPlace(int32_t sprite, double x, double y, int32_t cell, bool shown) {
     SetSprite(sprite, 0x13, 0, 0, x, y, cell);
     Sprites[sprite].visible = shown ? 1 : 0;

@@ -79,22 +79,6 @@ void StartReplay(const char* script, int32_t mode) {
     FadeOutBlack(ExtrasHalfSecondFrames(), 0, 0);
 }
 
-// The popup rule of the lists: only for an item that stayed selected.
-void RequestPopup(int32_t index) {
-    ExtrasStateRecord& e = ExtrasState;
-    if (e.item == -1) {
-        PopupHelpState.request = 0;
-    } else if (e.item != e.prevItem) {
-        PopupHelpState.request = 0;
-        PopupHelpState.index = -1;
-    } else if (index >= 0) {
-        PopupHelpState.request = 1;
-        PopupHelpState.index = index;
-    } else {
-        PopupHelpState.request = 0;
-    }
-}
-
 void SceneOwnItems() {
     ExtrasStateRecord& e = ExtrasState;
     if (uint8_t key = ExtrasArrowPressed()) {
@@ -130,7 +114,7 @@ void SceneOwnItems() {
             ExtrasMoveCursor(cx, cy);
         }
     }
-    RequestPopup(e.item >= 0 && e.item < 16 ? 54 : -1);
+    ExtrasRequestPopup(e.item >= 0 && e.item < 16 ? 54 : -1);
     if (ExtrasDecidePressed() && e.item != -1) {
         e.prevItem = e.item;
         if (e.item == SceneLeftArrow || e.item == SceneRightArrow) {
@@ -211,7 +195,7 @@ void EndingOwnItems() {
             ExtrasMoveCursor(x, y);
         }
     }
-    RequestPopup(54);
+    ExtrasRequestPopup(54);
     if (ExtrasDecidePressed() && e.item >= 0 && e.item < kEndingCount) {
         if (Unlocked(e.item)) StartReplay(EndingScripts[e.item].data(), 2);
         PopupHelpState.request = 0;
