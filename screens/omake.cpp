@@ -168,6 +168,16 @@ void ExtrasMoveCursor(int32_t x, int32_t y) {
     ExtrasState.savedMouseY = cy - CursorClientOrigin[1];
 }
 
+void ExtrasBackToSideMenu(int32_t ownEntry) {
+    ExtrasStateRecord& e = ExtrasState;
+    e.keyboardMode = 1;
+    e.sideMenuFocus = 1;
+    e.item = ownEntry;
+    e.savedMouseX = MouseState.x;
+    e.savedMouseY = MouseState.y;
+    e.prevItem = e.item;
+}
+
 void ExtrasRequestPopup(int32_t index) {
     ExtrasStateRecord& e = ExtrasState;
     if (e.item == -1) {

@@ -87,13 +87,8 @@ void SceneOwnItems() {
         PlaySoundSlot(SlotSeCursor, 0);
     }
     if (ExtrasBackPressed()) {
-        e.keyboardMode = 1;
-        e.sideMenuFocus = 1;
-        e.item = EntrySceneList;
         SceneListCursorClear();
-        e.savedMouseX = MouseState.x;
-        e.savedMouseY = MouseState.y;
-        e.prevItem = e.item;
+        ExtrasBackToSideMenu(EntrySceneList);
         return;
     }
     SceneListCursorClear();
@@ -172,13 +167,8 @@ void EndingOwnItems() {
         }
     }
     if (ExtrasBackPressed()) {
-        e.item = EntryEndingList;
-        e.keyboardMode = 1;
-        e.sideMenuFocus = 1;
         EndingListCursorClear();
-        e.savedMouseX = MouseState.x;
-        e.savedMouseY = MouseState.y;
-        e.prevItem = e.item;
+        ExtrasBackToSideMenu(EntryEndingList);
         return;
     }
     EndingListCursorClear();

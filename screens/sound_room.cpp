@@ -79,13 +79,8 @@ void OwnItems() {
         PlaySoundSlot(SlotSeCursor, 0);
     }
     if (ExtrasBackPressed()) {
-        e.keyboardMode = 1;
-        e.sideMenuFocus = 1;
-        e.item = EntrySoundRoom;
         SoundRoomCursorClear();
-        e.savedMouseX = MouseState.x;
-        e.savedMouseY = MouseState.y;
-        e.prevItem = e.item;
+        ExtrasBackToSideMenu(EntrySoundRoom);
         return;
     }
     SoundRoomCursorClear();
