@@ -120,3 +120,15 @@ bool WriteBackBufferBmp(const std::string& path) {
     std::fclose(f);
     return true;
 }
+
+std::vector<uint32_t> SlotSnapshot(int32_t slot) {
+    const int32_t w = TextureSlots[slot].width, h = TextureSlots[slot].height;
+    std::vector<uint32_t> all(static_cast<size_t>(w) * h, 0xDEADBEEF);
+    int32_t pitch = 0;
+    const uint8_t* p = Textures[slot] ? DeviceLockTexture(Textures[slot], nullptr, &pitch) : nullptr;
+    if (!p) return all;
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(&all[static_cast<size_t>(y) * w], p + static_cast<size_t>(y) * pitch, 4u * static_cast<size_t>(w));
+    DeviceUnlockTexture(Textures[slot]);
+    return all;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/device.h"
 
@@ -25,3 +26,6 @@ bool WriteBackBufferBmp(const std::string& path);
 void FillSlot(int32_t slot, int32_t w, int32_t h, const std::function<uint32_t(int, int)>& fn);
 // Fills an existing texture.
 void FillTexture(TextureHandle t, const std::function<uint32_t(int, int)>& fn);
+// Every texel of the slot (ARGB, row by row), read under one lock; 0xDEADBEEF
+// throughout when the slot has no texture that locks.
+std::vector<uint32_t> SlotSnapshot(int32_t slot);
