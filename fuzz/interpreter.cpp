@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz/harness.h"
 #include "platform/platform.h"
 #include "runtime/input.h"
 #include "runtime/settings.h"
@@ -19,15 +20,6 @@
 #include "screens/play.h"
 
 namespace {
-
-uint32_t g_now = 0;
-uint32_t FakeNow() { return g_now; }
-void FakeSleep(uint32_t ms) { g_now += ms; }
-const PlatformClock kClock = {FakeNow, FakeSleep};
-
-int32_t NoLoad(const char*) { return 0; }
-int32_t NoGameSave(int32_t, int32_t, int32_t, void*) { return 1; }
-int NoSystemSave() { return 1; }
 
 enum Player : uint8_t { PlayerSkip = 0, PlayerReader = 1, PlayerAuto = 2, PlayerAway = 3 };
 
@@ -55,9 +47,7 @@ void PlayerInput(Player player, int frame, uint8_t pickSeed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
-        PlatformInit(PlatformBackend::Headless);
-        PlatformSetClock(&kClock);
-        ScenarioCalls = {NoLoad, NoGameSave, NoSystemSave};
+        FuzzHarnessInit();
         return true;
     }();
     (void)ready;

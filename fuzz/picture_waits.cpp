@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/harness.h"
 #include "platform/platform.h"
 #include "runtime/draw_thread.h"
 #include "runtime/fade.h"
@@ -21,15 +22,6 @@
 #include "screens/sys_data.h"
 
 namespace {
-
-uint32_t g_now = 0;
-uint32_t Now() { return g_now; }
-void Sleep(uint32_t ms) { g_now += ms; }
-const PlatformClock kClock = {Now, Sleep};
-
-int32_t NoLoad(const char*) { return 0; }
-int32_t NoGameSave(int32_t, int32_t, int32_t, void*) { return 1; }
-int NoSystemSave() { return 1; }
 
 struct Reader {
     const uint8_t* p;
@@ -186,9 +178,7 @@ bool Unsynced() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
-        PlatformInit(PlatformBackend::Headless);
-        PlatformSetClock(&kClock);
-        ScenarioCalls = {NoLoad, NoGameSave, NoSystemSave};
+        FuzzHarnessInit();
         // Slot sizes are all the sprite pass needs to run the alpha fades.
         for (int32_t slot = 0; slot < 4; ++slot) {
             TextureSlots[slot].width = 1024;

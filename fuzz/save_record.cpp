@@ -14,20 +14,12 @@
 #include <cstring>
 
 #include "data/index_tables.h"
+#include "fuzz/harness.h"
 #include "platform/platform.h"
 #include "scenario/interpreter.h"
 #include "screens/save_data.h"
 
 namespace {
-
-uint32_t g_now = 0;
-uint32_t FakeNow() { return g_now; }
-void FakeSleep(uint32_t ms) { g_now += ms; }
-const PlatformClock kClock = {FakeNow, FakeSleep};
-
-int32_t NoLoad(const char*) { return 0; }
-int32_t NoGameSave(int32_t, int32_t, int32_t, void*) { return 1; }
-int NoSystemSave() { return 1; }
 
 ArchiveIndexEntry g_scriptRow;
 
@@ -46,9 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
         mkdir("SAVE", 0755);
         mkdir("SCRIPT", 0755);
-        PlatformInit(PlatformBackend::Headless);
-        PlatformSetClock(&kClock);
-        ScenarioCalls = {NoLoad, NoGameSave, NoSystemSave};
+        FuzzHarnessInit();
         std::strcpy(g_scriptRow.name, "SCRIPT/sc0001.bin");
         ScriptIndex = {&g_scriptRow, 1};
         return true;

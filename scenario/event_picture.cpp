@@ -154,6 +154,34 @@ bool ApplyShowKeywords(int32_t s, const int32_t keywords[2], int32_t frames, voi
 
 void LoadIncomingEvent() { LoadEventImage(S.eventIncoming, 2); }
 
+// One frame of the event picture going out, as the wait and the tween without
+// one both run it; true once it is gone, not left off the screen under a name
+// that would bring it back.  With no picture shown there is nothing to take
+// away.
+bool StepEventOut() {
+    SpriteRecord& sp = Sprites[4];
+    if (!sp.active || MoveArrived(sp)) {
+        RemoveEvent();
+        return true;
+    }
+    StepMove(sp, MoveExit);
+    sp.moveFrame += 1;
+    return false;
+}
+
+// One frame of the background coming in; true once it has arrived and an
+// incoming picture has taken over sprite 0.
+bool StepBackgroundIn() {
+    const int32_t s = S.bgSprite == 1 ? 1 : 0;
+    if (Arrived(s)) {
+        if (s == 1) CommitBackground();
+        return true;
+    }
+    StepMove(Sprites[s], MoveEntry);
+    Sprites[s].moveFrame += 1;
+    return false;
+}
+
 void MarkSeen(int32_t picture, int32_t variant) {
     // Only the gallery's pictures have a word; a variant shift of 16 or more
     // (taken mod 32) falls outside it.
@@ -292,15 +320,10 @@ void ScrEventOff() {
 
 void WaitEventOff() {
     S.effectBusy = 1;
-    // With no picture shown there is nothing to take away.
-    if (!Sprites[4].active || Arrived(4)) {
-        RemoveEvent();
+    if (StepEventOut()) {
         S.effectBusy = 0;
         S.waitActive = 0;
-        return;
     }
-    StepMove(Sprites[4], MoveExit);
-    Sprites[4].moveFrame += 1;
 }
 
 void UpdateCharTweenA() {
@@ -319,16 +342,7 @@ void UpdateCharTweenA() {
 
 void UpdateCharTweenB() {
     if (S.eventOutUnsynced != 1) return;
-    SpriteRecord& sp = Sprites[4];
-    if (!sp.active || MoveArrived(sp)) {
-        // As the wait would: the picture is gone, not left off the screen
-        // under a name that would bring it back.
-        RemoveEvent();
-        S.eventOutUnsynced = 0;
-        return;
-    }
-    StepMove(sp, MoveExit);
-    sp.moveFrame += 1;
+    if (StepEventOut()) S.eventOutUnsynced = 0;
 }
 
 // --- backgrounds ------------------------------------------------------------------
@@ -390,27 +404,15 @@ void ScrBgChange() {
 
 void WaitBgChange() {
     S.effectBusy = 1;
-    const int32_t s = S.bgSprite == 1 ? 1 : 0;
-    if (Arrived(s)) {
-        if (s == 1) CommitBackground();
+    if (StepBackgroundIn()) {
         S.effectBusy = 0;
         S.waitActive = 0;
-        return;
     }
-    StepMove(Sprites[s], MoveEntry);
-    Sprites[s].moveFrame += 1;
 }
 
 void UpdateBgMove() {
     if (S.bgMoveUnsynced != 1) return;
-    const int32_t s = S.bgSprite == 1 ? 1 : 0;
-    if (Arrived(s)) {
-        if (s == 1) CommitBackground();
-        S.bgMoveUnsynced = 0;
-        return;
-    }
-    StepMove(Sprites[s], MoveEntry);
-    Sprites[s].moveFrame += 1;
+    if (StepBackgroundIn()) S.bgMoveUnsynced = 0;
 }
 
 // --- the face cut-in -------------------------------------------------------------

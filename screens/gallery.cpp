@@ -167,18 +167,10 @@ void OwnItems() {
             ExtrasMoveCursor(x, y);
         }
     }
-    if (e.item == -1 || e.item != e.prevItem) {
-        PopupHelpState.request = 0;
-        if (e.item != -1) PopupHelpState.index = -1;
-    } else if (e.item >= GalleryFirstTile && e.item < GalleryLeftArrow) {
-        PopupHelpState.request = 1;
-        PopupHelpState.index = 49;
-    } else if (e.item == GalleryRateBar) {
-        PopupHelpState.request = 1;
-        PopupHelpState.index = 50;
-    } else {
-        PopupHelpState.request = 0;
-    }
+    int32_t help = -1;
+    if (e.item >= GalleryFirstTile && e.item < GalleryLeftArrow) help = 49;
+    else if (e.item == GalleryRateBar) help = 50;
+    ExtrasRequestPopup(help);
     if (ExtrasDecidePressed() && e.item != -1) {
         if (e.item <= 5) {
             e.page = e.item == 5 ? 10 : 2 * e.item;

@@ -18,6 +18,7 @@
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
 #include "screens/logo_title.h"
+#include "screens/menu_common.h"
 #include "screens/gallery.h"
 #include "screens/play.h"
 #include "screens/replay_list.h"
@@ -81,17 +82,6 @@ void DefineCells() {
     }
     for (int32_t i = 0; i < 4; ++i) SetCell(102 + i, 0, 528, 88 + 40 * i, 55, 40);
     for (int32_t d = 0; d < 10; ++d) SetCell(106 + d, 0, 40 * d, 496, 40, 40);
-}
-
-void LoadSheet(int32_t slot, int32_t picture, int32_t mask) {
-    if (!SheetIndex.entries || SheetIndex.count <= picture || SheetIndex.count <= mask) return;
-    const ArchiveIndexEntry& p = SheetIndex.entries[picture];
-    if (mask < 0) {
-        LoadBmpArchive(slot, kSheetArchive, p.offset, p.size);
-        return;
-    }
-    const ArchiveIndexEntry& m = SheetIndex.entries[mask];
-    LoadBmpArchiveMasked(slot, kSheetArchive, kSheetArchive, 0, 0, p.offset, p.size, m.offset, m.size);
 }
 
 void CreateFrameSprites() {
@@ -162,9 +152,7 @@ bool ExtrasDecideByKey() {
 
 bool ExtrasDecidePressed() { return ExtrasDecideByKey() || MouseState.pressed[0]; }
 
-bool ExtrasBackPressed() {
-    return KeyboardState.pressed[DIK_BACK] || KeyboardState.pressed[DIK_DELETE] || KeyboardState.pressed[DIK_X];
-}
+bool ExtrasBackPressed() { return BackKeyPressed(); }
 
 uint8_t ExtrasArrowPressed() {
     for (uint8_t k : {DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT})
@@ -180,6 +168,31 @@ void ExtrasMoveCursor(int32_t x, int32_t y) {
     ExtrasState.savedMouseY = cy - CursorClientOrigin[1];
 }
 
+void ExtrasBackToSideMenu(int32_t ownEntry) {
+    ExtrasStateRecord& e = ExtrasState;
+    e.keyboardMode = 1;
+    e.sideMenuFocus = 1;
+    e.item = ownEntry;
+    e.savedMouseX = MouseState.x;
+    e.savedMouseY = MouseState.y;
+    e.prevItem = e.item;
+}
+
+void ExtrasRequestPopup(int32_t index) {
+    ExtrasStateRecord& e = ExtrasState;
+    if (e.item == -1) {
+        PopupHelpState.request = 0;
+    } else if (e.item != e.prevItem) {
+        PopupHelpState.request = 0;
+        PopupHelpState.index = -1;
+    } else if (index >= 0) {
+        PopupHelpState.request = 1;
+        PopupHelpState.index = index;
+    } else {
+        PopupHelpState.request = 0;
+    }
+}
+
 void ExtrasPlace(int32_t sprite, double x, double y, int32_t cell, bool shown) {
     SetSprite(sprite, 0x13, 0, 0, x, y, cell);
     Sprites[sprite].visible = shown ? 1 : 0;
@@ -191,9 +204,9 @@ void ExtrasClearSubScreenSprites() {
 }
 
 void ExtrasLoadSheets() {
-    LoadSheet(0, SheetOmake1, SheetOmake1Mask);
-    LoadSheet(1, SheetOmake2, SheetOmake2Mask);
-    LoadSheet(2, SheetBackdrop, -1);
+    LoadFixedSheet(0, SheetOmake1, SheetOmake1Mask);
+    LoadFixedSheet(1, SheetOmake2, SheetOmake2Mask);
+    LoadFixedSheet(2, SheetBackdrop, -1);
 }
 
 void ExtrasPlayVoice(int32_t row) {

@@ -79,6 +79,12 @@ bool ExtrasBackPressed();
 // Puts the system cursor on the client point and remembers it, so that
 // keyboard control holds until the mouse really moves.
 void ExtrasMoveCursor(int32_t x, int32_t y);
+// The back key in a sub-screen: the focus goes back to the side menu at the
+// screen's own entry, under keyboard control.
+void ExtrasBackToSideMenu(int32_t ownEntry);
+// The popup rule of the sub-screens: help `index` (none when negative) for an
+// item that stayed selected since the last frame.
+void ExtrasRequestPopup(int32_t index);
 // Sprite with the screen's flags, shown or hidden.
 void ExtrasPlace(int32_t sprite, double x, double y, int32_t cell, bool shown);
 // Clears sprites 73-1041 but the popup balloon and the cursor.

@@ -79,22 +79,6 @@ void StartReplay(const char* script, int32_t mode) {
     FadeOutBlack(ExtrasHalfSecondFrames(), 0, 0);
 }
 
-// The popup rule of the lists: only for an item that stayed selected.
-void RequestPopup(int32_t index) {
-    ExtrasStateRecord& e = ExtrasState;
-    if (e.item == -1) {
-        PopupHelpState.request = 0;
-    } else if (e.item != e.prevItem) {
-        PopupHelpState.request = 0;
-        PopupHelpState.index = -1;
-    } else if (index >= 0) {
-        PopupHelpState.request = 1;
-        PopupHelpState.index = index;
-    } else {
-        PopupHelpState.request = 0;
-    }
-}
-
 void SceneOwnItems() {
     ExtrasStateRecord& e = ExtrasState;
     if (uint8_t key = ExtrasArrowPressed()) {
@@ -103,13 +87,8 @@ void SceneOwnItems() {
         PlaySoundSlot(SlotSeCursor, 0);
     }
     if (ExtrasBackPressed()) {
-        e.keyboardMode = 1;
-        e.sideMenuFocus = 1;
-        e.item = EntrySceneList;
         SceneListCursorClear();
-        e.savedMouseX = MouseState.x;
-        e.savedMouseY = MouseState.y;
-        e.prevItem = e.item;
+        ExtrasBackToSideMenu(EntrySceneList);
         return;
     }
     SceneListCursorClear();
@@ -130,7 +109,7 @@ void SceneOwnItems() {
             ExtrasMoveCursor(cx, cy);
         }
     }
-    RequestPopup(e.item >= 0 && e.item < 16 ? 54 : -1);
+    ExtrasRequestPopup(e.item >= 0 && e.item < 16 ? 54 : -1);
     if (ExtrasDecidePressed() && e.item != -1) {
         e.prevItem = e.item;
         if (e.item == SceneLeftArrow || e.item == SceneRightArrow) {
@@ -188,13 +167,8 @@ void EndingOwnItems() {
         }
     }
     if (ExtrasBackPressed()) {
-        e.item = EntryEndingList;
-        e.keyboardMode = 1;
-        e.sideMenuFocus = 1;
         EndingListCursorClear();
-        e.savedMouseX = MouseState.x;
-        e.savedMouseY = MouseState.y;
-        e.prevItem = e.item;
+        ExtrasBackToSideMenu(EntryEndingList);
         return;
     }
     EndingListCursorClear();
@@ -211,7 +185,7 @@ void EndingOwnItems() {
             ExtrasMoveCursor(x, y);
         }
     }
-    RequestPopup(54);
+    ExtrasRequestPopup(54);
     if (ExtrasDecidePressed() && e.item >= 0 && e.item < kEndingCount) {
         if (Unlocked(e.item)) StartReplay(EndingScripts[e.item].data(), 2);
         PopupHelpState.request = 0;

@@ -79,13 +79,8 @@ void OwnItems() {
         PlaySoundSlot(SlotSeCursor, 0);
     }
     if (ExtrasBackPressed()) {
-        e.keyboardMode = 1;
-        e.sideMenuFocus = 1;
-        e.item = EntrySoundRoom;
         SoundRoomCursorClear();
-        e.savedMouseX = MouseState.x;
-        e.savedMouseY = MouseState.y;
-        e.prevItem = e.item;
+        ExtrasBackToSideMenu(EntrySoundRoom);
         return;
     }
     SoundRoomCursorClear();
@@ -103,15 +98,7 @@ void OwnItems() {
             ExtrasMoveCursor(static_cast<int32_t>(Sprites[lit].x) + w / 2, static_cast<int32_t>(Sprites[lit].y) + h / 2);
         }
     }
-    if (e.item == -1) {
-        PopupHelpState.request = 0;
-    } else if (e.item != e.prevItem) {
-        PopupHelpState.request = 0;
-        PopupHelpState.index = -1;
-    } else {
-        PopupHelpState.request = 1;
-        PopupHelpState.index = e.item < kSoundRoomTrackCount ? 51 : (e.item == SoundRoomReplay ? 52 : 53);
-    }
+    ExtrasRequestPopup(e.item < kSoundRoomTrackCount ? 51 : (e.item == SoundRoomReplay ? 52 : 53));
     if (ExtrasDecidePressed() && e.item != -1) {
         if (e.item < kSoundRoomTrackCount) {
             StartTrack(e.item);

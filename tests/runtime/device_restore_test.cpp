@@ -29,19 +29,6 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kGameSlots = 7;
 constexpr int32_t kGameSize[kGameSlots] = {1024, 1024, 1024, 1024, 1024, 512, 256};
 
-// Every texel of the slot, one lock.
-std::vector<uint32_t> Snapshot(int32_t slot) {
-    const int32_t w = TextureSlots[slot].width, h = TextureSlots[slot].height;
-    std::vector<uint32_t> all(static_cast<size_t>(w) * h, 0xDEADBEEF);
-    int32_t pitch = 0;
-    const uint8_t* p = Textures[slot] ? DeviceLockTexture(Textures[slot], nullptr, &pitch) : nullptr;
-    if (!p) return all;
-    for (int32_t y = 0; y < h; ++y)
-        std::memcpy(&all[static_cast<size_t>(y) * w], p + static_cast<size_t>(y) * pitch, 4u * static_cast<size_t>(w));
-    DeviceUnlockTexture(Textures[slot]);
-    return all;
-}
-
 // A 24-bit picture whose colours depend on x, y and seed, with a black band
 // (24-bit black stays opaque).
 Bytes Picture24(int32_t w, int32_t h, uint8_t seed) {
@@ -280,7 +267,7 @@ void LoadAndRestore(const std::vector<SlotPlan>& plans) {
     std::vector<std::vector<uint32_t>> texels;
     auto records = std::make_unique<TextureSlotRecord[]>(kGameSlots);
     for (int s = 0; s < kGameSlots; ++s) {
-        texels.push_back(Snapshot(s));
+        texels.push_back(SlotSnapshot(s));
         records[s] = TextureSlots[s];
     }
     auto cells = std::make_unique<CellRecord[]>(kCellCount);
@@ -312,7 +299,7 @@ void LoadAndRestore(const std::vector<SlotPlan>& plans) {
             EXPECT_EQ(w, kGameSize[s]);
             EXPECT_EQ(h, kGameSize[s]);
             EXPECT_EQ(TextureSlots[s].inUse, 1);
-            std::vector<uint32_t> now = Snapshot(s);
+            std::vector<uint32_t> now = SlotSnapshot(s);
             ASSERT_EQ(now.size(), texels[s].size());
             size_t differ = 0, first = now.size();
             for (size_t i = 0; i < now.size(); ++i)

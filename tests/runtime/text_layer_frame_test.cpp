@@ -30,34 +30,6 @@ uint32_t Background(int x, int y) {
     return 0xFF000000u | r << 16 | g << 8 | b;
 }
 
-void WriteBmp(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    const uint32_t row = kW * 3, size = 54 + row * kH;
-    uint8_t h[54] = {'B', 'M'};
-    auto put32 = [&](int at, uint32_t v) { std::memcpy(h + at, &v, 4); };
-    put32(2, size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, kW);
-    put32(22, kH);
-    h[26] = 1;
-    h[28] = 24;
-    put32(34, row * kH);
-    std::fwrite(h, 1, 54, f);
-    std::vector<uint8_t> line(row);
-    for (int y = kH - 1; y >= 0; --y) {
-        for (int x = 0; x < kW; ++x) {
-            uint32_t p = BackPixel(x, y);
-            line[x * 3] = p & 0xFF;
-            line[x * 3 + 1] = (p >> 8) & 0xFF;
-            line[x * 3 + 2] = (p >> 16) & 0xFF;
-        }
-        std::fwrite(line.data(), 1, row, f);
-    }
-    std::fclose(f);
-}
-
 struct Line {
     int layer, x, y;
     uint8_t r, g, b;
@@ -98,7 +70,7 @@ TEST_F(TextLayerFrame, MessageOverABackgroundLandsWhereTheLayoutSays) {
     TextUpdateAll();
     DrawAllSprites();
     VideoRenderBuilt();
-    WriteBmp(std::string(QV_BINARY_DIR) + "/text_layer_frame.bmp");
+    EXPECT_TRUE(WriteBackBufferBmp(std::string(QV_BINARY_DIR) + "/text_layer_frame.bmp"));
 
     // What each screen pixel must be: the background, or over a line's quad
     // the background blended with the line's colour by the glyph texel's alpha.

@@ -294,18 +294,6 @@ void ExpectFrame() {
     EXPECT_EQ(BackPixel(200, 500), kBackdropColour);
 }
 
-std::vector<uint32_t> Snapshot(int32_t slot) {
-    const int32_t w = TextureSlots[slot].width, h = TextureSlots[slot].height;
-    std::vector<uint32_t> all(static_cast<size_t>(w) * h, 0xDEADBEEF);
-    int32_t pitch = 0;
-    const uint8_t* p = Textures[slot] ? DeviceLockTexture(Textures[slot], nullptr, &pitch) : nullptr;
-    if (!p) return all;
-    for (int32_t y = 0; y < h; ++y)
-        std::memcpy(&all[static_cast<size_t>(y) * w], p + static_cast<size_t>(y) * pitch, 4u * static_cast<size_t>(w));
-    DeviceUnlockTexture(Textures[slot]);
-    return all;
-}
-
 TEST_F(OmakeTest, TheFrameStandsAfterItsFadeAndAgainAfterAScreenModeChange) {
     // Thumbnails seen on pages 0-6, so every page turn loads some.
     std::vector<std::string> thumbs;
@@ -321,14 +309,14 @@ TEST_F(OmakeTest, TheFrameStandsAfterItsFadeAndAgainAfterAScreenModeChange) {
     ExpectFrame();
     for (int i = 0; i < 6; ++i) game.Click(690, 549);
     ASSERT_EQ(ExtrasState.page, 6);
-    const std::vector<uint32_t> before = Snapshot(1);
+    const std::vector<uint32_t> before = SlotSnapshot(1);
     const TextureSlotRecord listBefore = TextureSlots[1];
     KeyboardState.pressed[DIK_F2] = 1;
     game.Frame();
     game.Frame();
     ExpectFrame();
     EXPECT_EQ(TextureSlots[1].restoreCount, listBefore.restoreCount);
-    EXPECT_TRUE(Snapshot(1) == before);
+    EXPECT_TRUE(SlotSnapshot(1) == before);
     // The tiles of page 6 still show their thumbnails.
     EXPECT_EQ(BackPixel(300, 100), FixtureColour(GalleryThumbNames[6 * 16][0].data()));
 }

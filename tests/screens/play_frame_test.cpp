@@ -30,34 +30,6 @@ constexpr int kW = 800, kH = 600;
 constexpr uint32_t kWindowColour = 0x202060;
 constexpr uint32_t kIndicatorColour = 0xFF0000;
 
-void WriteBmp(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    const uint32_t row = kW * 3, size = 54 + row * kH;
-    uint8_t h[54] = {'B', 'M'};
-    auto put32 = [&](int at, uint32_t v) { std::memcpy(h + at, &v, 4); };
-    put32(2, size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, kW);
-    put32(22, kH);
-    h[26] = 1;
-    h[28] = 24;
-    put32(34, row * kH);
-    std::fwrite(h, 1, 54, f);
-    std::vector<uint8_t> line(row);
-    for (int y = kH - 1; y >= 0; --y) {
-        for (int x = 0; x < kW; ++x) {
-            uint32_t p = BackPixel(x, y);
-            line[x * 3] = p & 0xFF;
-            line[x * 3 + 1] = (p >> 8) & 0xFF;
-            line[x * 3 + 2] = (p >> 16) & 0xFF;
-        }
-        std::fwrite(line.data(), 1, row, f);
-    }
-    std::fclose(f);
-}
-
 // Pixels of the rectangle that are not the window's colour.
 int Inked(int x0, int y0, int w, int h) {
     int n = 0;
@@ -114,7 +86,7 @@ TEST_F(PlayFrameTest, TheMessageStandsInTheWindowWithItsPlateAndIndicator) {
     TextUpdateAll();
     DrawAllSprites();
     VideoRenderBuilt();
-    WriteBmp(std::string(QV_BINARY_DIR) + "/play_frame.bmp");
+    WriteBackBufferBmp(std::string(QV_BINARY_DIR) + "/play_frame.bmp");
 
     // Ten characters on line 1, three on line 2, nothing below; the plate's
     // text at (15, 368) on its frame.

@@ -1,6 +1,8 @@
 #include "tests/support/video_setup.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -87,4 +89,46 @@ void FillSlot(int32_t slot, int32_t w, int32_t h, const std::function<uint32_t(i
     ReleaseTexture(slot);
     CreateTextureSlot(slot, w, h);
     FillTexture(Textures[slot], fn);
+}
+
+bool WriteBackBufferBmp(const std::string& path) {
+    constexpr int kW = kScreenW, kH = kScreenH;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const uint32_t row = kW * 3, size = 54 + row * kH;
+    uint8_t h[54] = {'B', 'M'};
+    auto put32 = [&](int at, uint32_t v) { std::memcpy(h + at, &v, 4); };
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, kW);
+    put32(22, kH);
+    h[26] = 1;
+    h[28] = 24;
+    put32(34, row * kH);
+    std::fwrite(h, 1, 54, f);
+    std::vector<uint8_t> line(row);
+    for (int y = kH - 1; y >= 0; --y) {
+        for (int x = 0; x < kW; ++x) {
+            uint32_t p = BackPixel(x, y);
+            line[x * 3] = p & 0xFF;
+            line[x * 3 + 1] = (p >> 8) & 0xFF;
+            line[x * 3 + 2] = (p >> 16) & 0xFF;
+        }
+        std::fwrite(line.data(), 1, row, f);
+    }
+    std::fclose(f);
+    return true;
+}
+
+std::vector<uint32_t> SlotSnapshot(int32_t slot) {
+    const int32_t w = TextureSlots[slot].width, h = TextureSlots[slot].height;
+    std::vector<uint32_t> all(static_cast<size_t>(w) * h, 0xDEADBEEF);
+    int32_t pitch = 0;
+    const uint8_t* p = Textures[slot] ? DeviceLockTexture(Textures[slot], nullptr, &pitch) : nullptr;
+    if (!p) return all;
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(&all[static_cast<size_t>(y) * w], p + static_cast<size_t>(y) * pitch, 4u * static_cast<size_t>(w));
+    DeviceUnlockTexture(Textures[slot]);
+    return all;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/device.h"
 
@@ -17,7 +19,13 @@ void VideoTearDown();
 int VideoRenderBuilt();
 // The back buffer's pixel (0x00RRGGBB).
 uint32_t BackPixel(int x, int y);
+// Writes the back buffer as a 24-bit BMP, for a person to look at; false when
+// the file cannot be made.
+bool WriteBackBufferBmp(const std::string& path);
 // Creates slot `slot` at w x h and fills every texel with fn(x, y) (ARGB).
 void FillSlot(int32_t slot, int32_t w, int32_t h, const std::function<uint32_t(int, int)>& fn);
 // Fills an existing texture.
 void FillTexture(TextureHandle t, const std::function<uint32_t(int, int)>& fn);
+// Every texel of the slot (ARGB, row by row), read under one lock; 0xDEADBEEF
+// throughout when the slot has no texture that locks.
+std::vector<uint32_t> SlotSnapshot(int32_t slot);
