@@ -385,7 +385,16 @@ void SdlSetWindowStyle(WindowStyle style, int clientX, int clientY) {
 }
 
 void SdlSetWindowPos(int clientX, int clientY) {
-    if (g_window) SDL_SetWindowPosition(g_window, clientX, clientY);
+    if (!g_window) return;
+    // SDL waits on X11 for the window manager to answer every move (about
+    // 12 ms, before the window can be shown at start-up).  A hidden window
+    // is not managed, so where SDL last put it is where it is.
+    if (SDL_GetWindowFlags(g_window) & SDL_WINDOW_HIDDEN) {
+        int x, y;
+        SDL_GetWindowPosition(g_window, &x, &y);
+        if (x == clientX && y == clientY) return;
+    }
+    SDL_SetWindowPosition(g_window, clientX, clientY);
 }
 
 void SdlShowWindow(ShowCommand cmd) {
