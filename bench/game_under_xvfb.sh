@@ -8,7 +8,10 @@
 # runs for: launch to a mapped window, launch to the first frame on screen,
 # CPU over 10 s idle on the title, CPU over 10 s with the pointer moving
 # every frame, context switches a second (all threads, while idle), peak
-# resident memory (VmHWM) and thread count.
+# resident memory (VmHWM), thread count, and CPU over 10 s in play on the
+# first message (reached through the title, the name entry with its default
+# names and the confirmation, as a player does; "n/a" when the screen there
+# shows nothing but black, so no message is waiting).
 set -u
 game=$(readlink -f "${1:-build/quenvale}")
 data=$(readlink -f "${2:-build/demo-data}")
@@ -25,7 +28,16 @@ switches() {  # summed over every thread of the process
 }
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
-one_run() {  # -> "mapped first idle moving switches hwm threads"
+# click X Y: the button held over a few frames (the game reads it once a frame).
+click() {
+  xdotool mousemove --window "$win" "$1" "$2"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+}
+
+one_run() {  # -> "mapped first idle moving switches hwm threads message"
   local work xvfb wm pid t0 t_map="" t_first="" win="" display
   work=$(mktemp -d)
   exec 3<>"$work/displayfd"
@@ -79,6 +91,22 @@ one_run() {  # -> "mapped first idle moving switches hwm threads"
   local hwm threads
   hwm=$(awk '/VmHWM/ {print $2}' /proc/$pid/status)
   threads=$(awk '/Threads/ {print $2}' /proc/$pid/status)
+  # New game, the default names, Yes; then the first message types itself
+  # out and waits for its click with the indicator blinking.
+  local message=n/a c3 c4 bright
+  click 616 254
+  sleep 2
+  click 400 490
+  sleep 1.5
+  click 325 521
+  sleep 8
+  bright=$(import -window "$win" -colorspace gray -format '%[fx:maxima]' info: 2>/dev/null)
+  if awk -v b="${bright:-0}" 'BEGIN {exit !(b > 0.05)}'; then
+    c3=$(cpu_ticks $pid)
+    sleep 10
+    c4=$(cpu_ticks $pid)
+    message=$(awk -v a="$c3" -v b="$c4" -v hz="$hz" 'BEGIN {printf "%.2f", (b - a) * 100 / hz / 10}')
+  fi
   kill -TERM $pid
   wait $pid 2>/dev/null
   kill $wm $xvfb 2>/dev/null
@@ -86,9 +114,9 @@ one_run() {  # -> "mapped first idle moving switches hwm threads"
   exec 3>&-
   cd / && rm -rf "$work"
   awk -v t0="$t0" -v tm="${t_map:-0}" -v tf="${t_first:-0}" -v c0="$c0" -v c1="$c1" -v c2="$c2" \
-      -v s0="$s0" -v s1="$s1" -v m0="$m0" -v m1="$m1" -v hz="$hz" -v hwm="$hwm" -v th="$threads" 'BEGIN {
-    printf "%.3f %s %.2f %.2f %.0f %.1f %d\n", tm - t0, (tf > 0 ? sprintf("%.3f", tf - t0) : "n/a"), (c1 - c0) * 100 / hz / 10,
-      (c2 - c1) * 100 / hz / (m1 - m0), (s1 - s0) / 10, hwm / 1024, th }'
+      -v s0="$s0" -v s1="$s1" -v m0="$m0" -v m1="$m1" -v hz="$hz" -v hwm="$hwm" -v th="$threads" -v msg="$message" 'BEGIN {
+    printf "%.3f %s %.2f %.2f %.0f %.1f %d %s\n", tm - t0, (tf > 0 ? sprintf("%.3f", tf - t0) : "n/a"), (c1 - c0) * 100 / hz / 10,
+      (c2 - c1) * 100 / hz / (m1 - m0), (s1 - s0) / 10, hwm / 1024, th, msg }'
 }
 
 results=()
@@ -106,3 +134,9 @@ echo "CPU with the pointer moving:    $(col 4) % of a core"
 echo "context switches a second:      $(col 5) (idle)"
 echo "peak resident memory (VmHWM):   $(col 6) MiB"
 echo "threads:                        $(col 7)"
+msgs=$(printf '%s\n' "${results[@]}" | awk '$8 != "n/a" {print $8}')
+if [ -n "$msgs" ]; then
+  echo "CPU idle on a message (10 s):   $(printf '%s\n' "$msgs" | median) % of a core ($(printf '%s\n' "$msgs" | wc -l) of $runs runs)"
+else
+  echo "CPU idle on a message (10 s):   n/a (the play screen stayed black in every run)"
+fi

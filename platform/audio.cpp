@@ -17,6 +17,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/platform.h"
 #include "platform/sdl_audio.h"
 
@@ -237,18 +241,40 @@ void ComputeGains(BufferRec& b) {
 constexpr uint32_t kMixChunk = 1024;
 std::array<float, kMixChunk * 2> g_acc;  // g_mix held
 
+// Clamped and rounded to the nearest (ties to even), as lrintf does in the
+// default rounding mode; SSE2 rounds the same way, four samples at a time.
+void ToSamples(const float* acc, int16_t* out, uint32_t count) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 hi = _mm_set1_ps(32767.0f), lo = _mm_set1_ps(-32768.0f);
+    for (; i + 8 <= count; i += 8) {
+        __m128 a = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(acc + i), hi), lo);
+        __m128 b = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(acc + i + 4), hi), lo);
+        __m128i packed = _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+    }
+#endif
+    for (; i < count; ++i) {
+        float v = acc[i];
+        v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
+        out[i] = static_cast<int16_t>(std::lrintf(v));
+    }
+}
+
 void MixLocked(int16_t* out, uint32_t frames) {
     while (frames > 0) {
         uint32_t n = frames < kMixChunk ? frames : kMixChunk;
-        std::fill(g_acc.begin(), g_acc.begin() + 2 * n, 0.0f);
-        for (BufferRec& b : g_buffers)
-            if (b.used && b.playing) MixBuffer(b, g_acc.data(), n);
+        bool any = false;
+        for (BufferRec& b : g_buffers) {
+            if (!b.used || !b.playing) continue;
+            if (!any) std::fill(g_acc.begin(), g_acc.begin() + 2 * n, 0.0f);
+            any = true;
+            MixBuffer(b, g_acc.data(), n);
+        }
         if (out) {
-            for (uint32_t i = 0; i < 2 * n; ++i) {
-                float v = g_acc[i];
-                v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
-                out[i] = static_cast<int16_t>(std::lrintf(v));
-            }
+            // Nothing playing is silence; the device asks for it all the time.
+            if (any) ToSamples(g_acc.data(), out, 2 * n);
+            else std::memset(out, 0, sizeof(int16_t) * 2 * n);
             out += 2 * n;
         }
         frames -= n;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/headless.h"
@@ -348,11 +349,39 @@ void SdlShowMessageBox(const std::string& textUtf8, const std::string& captionUt
         std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
 }
 
+// The window is made when it is first shown, at the place the game has
+// chosen by then: SDL on X11 waits for the window manager to answer every move
+// (about 12 ms), and the game places its window once before showing it.
+namespace {
+struct UnmadeWindow {
+    bool waiting = false;
+    std::string title;
+    Uint32 flags = 0;
+    int x = 0, y = 0;
+};
+UnmadeWindow g_unmade;
+
+bool MakeWindow() {
+    if (g_window) return true;
+    if (!g_unmade.waiting) return false;
+    g_unmade.waiting = false;
+    g_window = SDL_CreateWindow(g_unmade.title.c_str(), g_unmade.x, g_unmade.y, kScreenW, kScreenH, g_unmade.flags);
+    if (!g_window) {
+        // Nothing to show the game in: it ends rather than run unseen.
+        std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
+        HeadlessClose();
+        return false;
+    }
+    SDL_ShowCursor(SDL_DISABLE);  // the game draws its own cursor
+    return true;
+}
+}  // namespace
+
 int SdlCreateWindow(const std::string& titleUtf8, WindowStyle style, int clientX, int clientY) {
+    if (g_window || g_unmade.waiting) return 0;
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (style == WindowStyle::FullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    g_window = SDL_CreateWindow(titleUtf8.c_str(), clientX, clientY, kScreenW, kScreenH, flags);
-    if (!g_window) return 0;
+    g_unmade = UnmadeWindow{true, titleUtf8, flags, clientX, clientY};
     {
         std::lock_guard<std::mutex> guard(g_pendingLock);
         g_pending.assign(static_cast<size_t>(kScreenW * kScreenH), 0);
@@ -360,7 +389,6 @@ int SdlCreateWindow(const std::string& titleUtf8, WindowStyle style, int clientX
         g_pendingAll = true;
         g_pendingRects.clear();
     }
-    SDL_ShowCursor(SDL_DISABLE);  // the game draws its own cursor
     g_focused = false;
     return 1;
 }
@@ -368,9 +396,15 @@ int SdlCreateWindow(const std::string& titleUtf8, WindowStyle style, int clientX
 void SdlDestroyWindow() {
     if (g_window) SDL_DestroyWindow(g_window);
     g_window = nullptr;
+    g_unmade = UnmadeWindow{};
 }
 
 void SdlSetWindowStyle(WindowStyle style, int clientX, int clientY) {
+    if (g_unmade.waiting) {
+        g_unmade.flags = SDL_WINDOW_HIDDEN | (style == WindowStyle::FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (style != WindowStyle::FullScreen) g_unmade.x = clientX, g_unmade.y = clientY;
+        return;
+    }
     if (!g_window) return;
     if (style == WindowStyle::FullScreen) {
         SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -385,11 +419,16 @@ void SdlSetWindowStyle(WindowStyle style, int clientX, int clientY) {
 }
 
 void SdlSetWindowPos(int clientX, int clientY) {
+    if (g_unmade.waiting) {
+        g_unmade.x = clientX;
+        g_unmade.y = clientY;
+        return;
+    }
     if (g_window) SDL_SetWindowPosition(g_window, clientX, clientY);
 }
 
 void SdlShowWindow(ShowCommand cmd) {
-    if (!g_window) return;
+    if (!MakeWindow()) return;
     switch (cmd) {
         case ShowCommand::Show:
             SDL_ShowWindow(g_window);
@@ -411,6 +450,11 @@ void SdlRaise() {
 }
 
 int SdlGetWindowClientPos(int* x, int* y) {
+    if (g_unmade.waiting) {
+        *x = g_unmade.x;
+        *y = g_unmade.y;
+        return 1;
+    }
     if (!g_window) return 0;
     SDL_GetWindowPosition(g_window, x, y);
     return 1;

@@ -201,6 +201,39 @@ TEST_F(AudioFixture, OtherFormatsAndRatesReachTheOutput) {
     EXPECT_EQ(Status(ramp), 0u);
 }
 
+TEST_F(AudioFixture, HalfwaySamplesRoundToEvenAndLoudOnesClip) {
+    // 22.05 kHz mono: every second output frame lies halfway between two
+    // samples, so the halves show the rounding (ties to the even number).
+    const int16_t samples[] = {0, 1, 2, 3, -1, -4, 32767, 32767, -32768, -32767};
+    AudioBuffer b = AudioBufferCreate(AudioFormat{1, 22050, 16}, sizeof samples);
+    uint8_t* area = nullptr;
+    ASSERT_EQ(AudioBufferLock(b, 0, sizeof samples, &area), 1);
+    std::memcpy(area, samples, sizeof samples);
+    AudioBufferUnlock(b);
+    AudioBufferPlay(b, 0);
+    const int16_t want[19] = {0,     0,     1,     2,      2,      2,      3,      1,      -1, -2,
+                              -4,    16382, 32767, 32767,  32767,  0,      -32768, -32768, -32767};
+    auto out = Step(19);
+    for (int i = 0; i < 19; ++i) {
+        EXPECT_EQ(out[2 * i], want[i]) << "frame " << i;
+        EXPECT_EQ(out[2 * i + 1], want[i]) << "frame " << i;
+    }
+    AudioBufferStop(b);
+    // Below the loudest negative sample the sum clips too.
+    AudioBuffer x = Constant(kStereo16, 100, -20000);
+    AudioBuffer y = Constant(kStereo16, 100, -20000);
+    AudioBufferPlay(x, 0);
+    AudioBufferPlay(y, 0);
+    out = Step(9);
+    for (int16_t v : out) EXPECT_EQ(v, -32768);
+    // Nothing playing is silence, every sample of the block.
+    AudioBufferStop(x);
+    AudioBufferStop(y);
+    out.assign(out.size(), 77);
+    ASSERT_EQ(AudioNullStep(9, out.data()), 1);
+    for (int16_t v : out) EXPECT_EQ(v, 0);
+}
+
 TEST_F(AudioFixture, LockHandsOutAPrivateCopy) {
     AudioBuffer b = Constant(kStereo16, 100, 7);
     uint8_t* area = nullptr;
