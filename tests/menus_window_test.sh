@@ -129,7 +129,8 @@ sleep 1
 click_at 324 340
 wait_screen "saved scene's picture in the save list" saved.bmp list0.bmp "${thumb[@]}"
 import -window "$win" "$build/menus_window_save_list.png"
-[ -s SAVE/save1.sav ] && [ -s SAVE/save1.bmp ] || fail "the save wrote no SAVE/save1.sav and SAVE/save1.bmp"
+sizes="$(stat -c %s SAVE/save1.sav 2>/dev/null) $(stat -c %s SAVE/save1.bmp 2>/dev/null)"
+[ "$sizes" = "4252 29636" ] || fail "the save wrote SAVE/save1.sav and save1.bmp of '$sizes' bytes, not 4252 and 29636"
 
 # To the title through the system menu, and the load list.
 right_click 500 300
