@@ -6,7 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -405,8 +407,71 @@ TEST_F(SaveLoadTest, SavingFromTheListWritesTheSlotAndItsPicture) {
     EXPECT_EQ(Sprites[23].cell, 278 + 2);
 }
 
+// The whole game on the demo data set, driven by quenvale-headless: a new
+// game, one message on, saved into the first row from the system menu, back
+// to the title, the load list's first row, Yes: the game comes back at the
+// saved message and draws the frame it drew before the save.
 TEST_F(SaveLoadTest, LoadingFromTheTitleResumesAtTheSavedMessage) {
-    GTEST_SKIP() << "needs the save writer";
+    namespace fs = std::filesystem;
+    const std::string data = std::string(QV_BINARY_DIR) + "/demo-data";
+    ASSERT_TRUE(fs::exists(data + "/SCRIPT")) << "the build made no demo data set at " << data;
+    fs::copy(data, dir.path, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove_all("SAVE");
+    fs::create_directory("SAVE");
+    // Times are game milliseconds; each step leaves the screen's fades time to end.
+    WriteBytes("t.txt",
+               "0 move 790 590\n"
+               "7100 move 616 254\n7200 click left\n"      // title: new game
+               "9500 move 400 490\n9600 click left\n"      // name entry: start
+               "10500 move 324 521\n10600 click left\n"    // Yes
+               "14000 move 700 480\n14100 click left\n"    // system menu
+               "15500 move 400 200\n15600 click left\n"    // save list
+               "17500 click right\n"                       // back to the scene
+               "20000 move 300 300\n20100 click left\n"    // the next message
+               "26000 move 100 100\n26500 frame before.bmp\n"
+               "26600 move 700 480\n26700 click left\n"    // system menu
+               "28200 move 400 200\n28300 click left\n"    // save list
+               "30100 move 500 80\n30200 click left\n"     // row 1
+               "31200 move 324 340\n31300 click left\n"    // Yes: saved
+               "32900 click right\n"                       // back to the scene
+               "35500 move 700 480\n35600 click left\n"    // system menu
+               "37100 move 400 392\n37200 click left\n"    // to the title
+               "38400 move 324 340\n38500 click left\n"    // Yes
+               "42100 move 616 310\n42200 click left\n"    // title: load
+               "44000 frame list.bmp\n"
+               "44100 move 500 80\n44200 click left\n"     // row 1
+               "45200 move 324 340\n45300 click left\n"    // Yes: loaded
+               "49000 move 100 100\n54000 frame after.bmp\n"
+               "54100 end\n");
+    std::string out = RunHeadlessDriver("t.txt");
+    ASSERT_NE(out.find("exit 0"), std::string::npos) << out;
+    ASSERT_FALSE(ReadBytes("SAVE/save1.sav").empty()) << "nothing was saved\n" << out;
+    const std::string before = ReadBytes("before.bmp"), after = ReadBytes("after.bmp");
+    constexpr size_t kFrameBytes = 54 + 800u * 600u * 3u;
+    ASSERT_EQ(before.size(), kFrameBytes) << out;
+    ASSERT_EQ(after.size(), kFrameBytes) << out;
+    // The saved scene shows something: the speaker's plate and line on the window.
+    auto pixel = [](const std::string& f, int x, int y) {
+        size_t at = 54 + static_cast<size_t>(599 - y) * 2400 + static_cast<size_t>(x) * 3;
+        return f.substr(at, 3);
+    };
+    int lit = 0;
+    for (int y = 350; y < 470; ++y)
+        for (int x = 0; x < 800; ++x) lit += pixel(before, x, y) != std::string(3, '\0');
+    ASSERT_GT(lit, 10000) << "the scene before the save is black";
+    // The frames agree but for the click indicator, whose animation runs on:
+    // whatever differs lies within one small box.
+    int left = 800, right = -1, top = 600, bottom = -1;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            if (pixel(before, x, y) != pixel(after, x, y)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    if (right >= 0) {
+        EXPECT_LE(right - left, 32) << "differs from x " << left << " to " << right;
+        EXPECT_LE(bottom - top, 32) << "differs from y " << top << " to " << bottom;
+    }
 }
 
 }  // namespace
