@@ -7,10 +7,9 @@
 #include <SDL_syswm.h>
 
 #include <atomic>
-#include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <thread>
+#include <unistd.h>
 
 #ifdef QV_HAVE_X11
 #include <X11/Xlib.h>
@@ -55,10 +54,11 @@ void DisplayMarkLost() {
     // A loss inside a call that waits for the display's reply leaves that
     // call waiting for ever; the game then cannot reach its end and is ended
     // here (the settings file is replaced whole or not at all).
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::seconds(kDisplayLostGraceSeconds));
-        std::_Exit(1);
-    }).detach();
+    struct sigaction act {};
+    act.sa_handler = [](int) { ::_exit(1); };
+    sigemptyset(&act.sa_mask);
+    ::sigaction(SIGALRM, &act, nullptr);
+    ::alarm(kDisplayLostGraceSeconds);
 }
 
 int DisplayTakeLoss() { return g_lost.load() && g_lossTaken.exchange(1) == 0 ? 1 : 0; }
