@@ -367,7 +367,11 @@ void AudioDeviceClose() {
         SdlAudioClose();
     } else if (g_nullThread.joinable()) {
         g_nullRun.store(false);
-        g_nullThread.join();
+        // An exit() on the mixer thread itself cannot wait for itself.
+        if (g_nullThread.get_id() == std::this_thread::get_id())
+            g_nullThread.detach();
+        else
+            g_nullThread.join();
     }
     std::vector<std::vector<uint8_t>> freed(kMaxBuffers);
     {

@@ -120,6 +120,8 @@ struct PlatformEvent {
 int PlatformPeekEvent(PlatformEvent* ev);
 void PlatformPostEvent(const PlatformEvent& ev);  // append to the queue
 void PlatformPostQuit(int code);
+// 1 once the display connection was lost under the running game.
+int PlatformDisplayLost();
 
 // ---------------------------------------------------------------------------
 // The cursor.  Positions are screen coordinates; the backend keeps a virtual

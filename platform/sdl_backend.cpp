@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display_loss.h"
 #include "platform/headless.h"
 #include "platform/sjis.h"
 
@@ -37,6 +38,10 @@ bool g_pendingAll = true;  // show it whole (first frame, new surface, exposure)
 std::vector<PresentRect> g_pendingRects;
 bool g_gameFrameWaiting = false;  // the game's first frame is pending, not yet shown
 bool g_gameFrameSeen = false;
+
+// The window while its display is there.  On a lost display SDL would wait
+// for ever on the replies of calls that change the window.
+SDL_Window* LiveWindow() { return PlatformDisplayLost() ? nullptr : g_window; }
 
 // SDL scancodes (USB usage numbering) to DirectInput key codes (the scan-code
 // numbering the game reads).  Keypad codes do not depend on NumLock.
@@ -194,7 +199,7 @@ void ScaleInto(SDL_Surface* s, const View& v, int x0, int y0, int x1, int y1) {
 // Shows the newest frame through the window's own surface: only what changed
 // is copied and sent to the display (no renderer, no GL context).
 void ShowPending() {
-    if (!g_window) return;
+    if (!LiveWindow()) return;
     std::lock_guard<std::mutex> guard(g_pendingLock);
     if (!g_pendingNew) return;
     SDL_Surface* s = SDL_GetWindowSurface(g_window);
@@ -339,7 +344,9 @@ int SdlInit() {
 
 void SdlShutdown() {
     SdlDestroyWindow();
-    SDL_Quit();
+    // SDL's end also takes down the window on the display: with the display
+    // lost the process's end frees it all.
+    if (!PlatformDisplayLost()) SDL_Quit();
 }
 
 void SdlShowMessageBox(const std::string& textUtf8, const std::string& captionUtf8) {
@@ -373,6 +380,7 @@ bool MakeWindow() {
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);  // the game draws its own cursor
+    DisplayWatchWindow(g_window);
     return true;
 }
 }  // namespace
@@ -394,7 +402,7 @@ int SdlCreateWindow(const std::string& titleUtf8, WindowStyle style, int clientX
 }
 
 void SdlDestroyWindow() {
-    if (g_window) SDL_DestroyWindow(g_window);
+    if (LiveWindow()) SDL_DestroyWindow(g_window);
     g_window = nullptr;
     g_unmade = UnmadeWindow{};
 }
@@ -405,7 +413,7 @@ void SdlSetWindowStyle(WindowStyle style, int clientX, int clientY) {
         if (style != WindowStyle::FullScreen) g_unmade.x = clientX, g_unmade.y = clientY;
         return;
     }
-    if (!g_window) return;
+    if (!LiveWindow()) return;
     if (style == WindowStyle::FullScreen) {
         SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
@@ -424,11 +432,11 @@ void SdlSetWindowPos(int clientX, int clientY) {
         g_unmade.y = clientY;
         return;
     }
-    if (g_window) SDL_SetWindowPosition(g_window, clientX, clientY);
+    if (LiveWindow()) SDL_SetWindowPosition(g_window, clientX, clientY);
 }
 
 void SdlShowWindow(ShowCommand cmd) {
-    if (!MakeWindow()) return;
+    if (PlatformDisplayLost() || !MakeWindow()) return;
     switch (cmd) {
         case ShowCommand::Show:
             SDL_ShowWindow(g_window);
@@ -446,7 +454,7 @@ void SdlShowWindow(ShowCommand cmd) {
 }
 
 void SdlRaise() {
-    if (g_window) SDL_RaiseWindow(g_window);
+    if (LiveWindow()) SDL_RaiseWindow(g_window);
 }
 
 int SdlGetWindowClientPos(int* x, int* y) {
@@ -461,6 +469,12 @@ int SdlGetWindowClientPos(int* x, int* y) {
 }
 
 void SdlPump() {
+    // A lost display has no events and shows nothing more: the window closes
+    // as at the close button, so the settings are written on the way out.
+    if (PlatformDisplayLost()) {
+        if (DisplayTakeLoss()) HeadlessClose();
+        return;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ToGameCoordinates(&e);
@@ -570,7 +584,7 @@ void SdlPump() {
 }
 
 void SdlWarpMouse(int clientX, int clientY) {
-    if (!g_window) return;
+    if (!LiveWindow()) return;
     View v = CurrentView();
     int wx = v.x + static_cast<int>(std::floor((clientX + 0.5) * v.w / kScreenW));
     int wy = v.y + static_cast<int>(std::floor((clientY + 0.5) * v.h / kScreenH));

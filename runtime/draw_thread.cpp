@@ -124,12 +124,23 @@ void StartDrawThread() {
     const char* rates = std::getenv("QUENVALE_FRAME_RATES");
     g_printRates = rates && *rates && std::strcmp(rates, "0") != 0;
     if (DrawThreadInline) return;
+    // An exit() from anywhere while the thread runs must stop it before the
+    // static destructors run: destroying a running thread ends the process
+    // with an abort.
+    static bool stopAtExit = (std::atexit(StopDrawThread), true);
+    (void)stopAtExit;
     if (!g_drawThread.joinable()) g_drawThread = std::thread([] { DrawThreadProc(); });
 }
 
 void StopDrawThread() {
     DrawThreadRunning = 0;
-    if (g_drawThread.joinable()) g_drawThread.join();
+    if (!g_drawThread.joinable()) return;
+    // Called on the draw thread itself (an exit() inside a frame): it cannot
+    // wait for itself, and it is the one ending the process.
+    if (g_drawThread.get_id() == std::this_thread::get_id())
+        g_drawThread.detach();
+    else
+        g_drawThread.join();
 }
 
 void DrawThreadTurn() {

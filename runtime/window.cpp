@@ -295,6 +295,9 @@ int DispatchPendingEvents() {
 int WinMainShutdown() {
     ReleaseAll();
     PlatformReleaseSingleInstance();
+    // The window closed because its display went away: a failure, though the
+    // settings were written as at any close.
+    if (PlatformDisplayLost() && g_quitCode == 0) g_quitCode = 1;
     return g_quitCode;
 }
 

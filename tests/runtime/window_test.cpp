@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/display_loss.h"
 #include "platform/headless.h"
 #include "runtime/draw_thread.h"
 #include "runtime/input.h"
@@ -16,6 +17,7 @@
 #include "screens/game_hooks.h"
 #include "screens/name_entry.h"
 #include "screens/sys_data.h"
+#include "tests/support/bounded_child.h"
 #include "tests/support/headless_env.h"
 
 namespace {
@@ -309,6 +311,30 @@ TEST_F(WindowTest, CloseWritesSettingsAndQuits) {
     std::string stored = ReadBytes(kSystemDataPath);
     ASSERT_EQ(stored.size(), sizeof(SettingsBlockRecord));
     EXPECT_STREQ(stored.c_str() + offsetof(SettingsBlockRecord, familyName), "Aoi");
+}
+
+TEST_F(WindowTest, LostDisplayClosesWithTheSettingsWrittenAndFails) {
+    StartAndSettle();
+    std::memcpy(FamilyName, "Aoi", 4);
+    // In a child: the loss is for the rest of the process.
+    int r = RunInBoundedChild([] {
+        if (!std::freopen("stderr.txt", "w", stderr)) return 10;
+        DisplayMarkLost();
+        DisplayMarkLost();  // Xlib reports it again on later calls
+        if (!PlatformDisplayLost()) return 11;
+        if (DisplayTakeLoss() != 1 || DisplayTakeLoss() != 0) return 12;
+        HeadlessClose();  // what the backend does once it takes the loss
+        if (DispatchPendingEvents()) return 13;
+        if (DrawThreadRunning != 0) return 14;
+        return WinMainShutdown();
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(ReadBytes("stderr.txt"), kDisplayLostMessage);
+    std::string stored = ReadBytes(kSystemDataPath);
+    ASSERT_EQ(stored.size(), 7552u);
+    EXPECT_STREQ(stored.c_str() + offsetof(SettingsBlockRecord, familyName), "Aoi");
+    // This process never lost its display: its own close still ends with 0.
+    EXPECT_FALSE(PlatformDisplayLost());
 }
 
 TEST_F(WindowTest, ASysDatThatIsNoFileIsNeitherWaitedOnNorReplacedAtTheEnd) {
