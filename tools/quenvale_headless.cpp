@@ -55,6 +55,15 @@ uint32_t NowMs() { return g_now; }
 void Sleep(uint32_t ms) { g_now += ms; }
 const PlatformClock kClock{NowMs, Sleep};
 
+// The wall clock a save records follows the game clock from a fixed moment
+// (1 April 2026, 10:00), so saves and their lists come out the same every run.
+// A timeline lasts under 25 days, so the day stays within April.
+void FixedLocalTime(PlatformDateTime* out) {
+    uint32_t s = 10 * 3600 + g_now / 1000;
+    *out = {2026, 4, 1 + static_cast<int>(s / 86400), static_cast<int>(s / 3600 % 24),
+            static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)};
+}
+
 struct Event {
     uint32_t time = 0;
     int line = 0;
@@ -318,6 +327,7 @@ int main(int argc, char** argv) {
     InstallGameHooks();
     PlatformInit(PlatformBackend::Headless);
     PlatformSetClock(&kClock);
+    PlatformSetLocalTimeSource(FixedLocalTime);
     DrawThreadInline = true;
     int r = WinMainStartUp(1);
     PrintMessageBoxes();
