@@ -59,14 +59,14 @@ shoot title
 click 616 254 2.5      # new game
 click 400 490 1        # the name entry's start button
 click 325 520 4        # yes
-# Messages until the first choice shows its box's frame at (262, 168).
-shot_scene=0
+# Messages until the first choice shows its box's frame at (262, 168); the
+# message two clicks before it has both characters on the scene.
 for i in $(seq 120); do
   [ "$(pixel_at 262 168)" = "#3B425A" ] && break
-  [ $i = 14 ] && shoot scene && shot_scene=1
-  click 300 560 0.4
+  import -window "$win" "$work/msg_$i.png"
+  click 300 560 0.6
 done
-[ $shot_scene = 1 ] || shoot scene
+cp "$work/msg_$((i - 2)).png" "$build/walk_scene.png" && echo build/walk_scene.png
 shoot choice
 click 400 168 2        # Rio's cafe
 for i in $(seq 4); do click 300 560 0.6; done
