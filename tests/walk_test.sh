@@ -5,7 +5,7 @@
 # and the same frames both times; together they run every script opcode.
 # usage: walk_test.sh HEADLESS_DRIVER BUILD_DIR
 set -u
-driver=$1 build=$2
+driver=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") build=$(cd "$2" && pwd)
 src=$(cd "$(dirname "$0")" && pwd)/walk
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
