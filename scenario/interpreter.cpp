@@ -190,6 +190,8 @@ void ScenarioInit() {
     ScriptHalted = 0;
 }
 
+std::array<uint32_t, kOpcodeCount> OpcodeRunCount{};
+
 void ScriptStep() {
     ScenarioStateRecord& s = ScenarioState;
     // At or past the script's end (or before the buffer) there is nothing to run.
@@ -199,6 +201,7 @@ void ScriptStep() {
     s.pc += 1;
     s.opcode = op;
     if (op <= 0) return;
+    ++OpcodeRunCount[op];
     if (OpcodeTable[op].handler) OpcodeTable[op].handler();
     if (s.opcode >= 0 && s.opcode < kOpcodeCount) s.pc += static_cast<int32_t>(OpcodeTable[s.opcode].operandBytes);
 }

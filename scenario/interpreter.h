@@ -124,6 +124,9 @@ struct OpcodeEntry {
     uint32_t operandBytes;
 };
 extern const std::array<OpcodeEntry, kOpcodeCount> OpcodeTable;
+// How many times each opcode has run since the program started (a walk's
+// driver reports it to show that a play-through reached every opcode).
+extern std::array<uint32_t, kOpcodeCount> OpcodeRunCount;
 extern const std::array<void (*)(), kWaitHandlerCount> WaitHandlerTable;
 
 // Opcode numbers of the stream.

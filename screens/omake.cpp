@@ -12,6 +12,7 @@
 #include "runtime/picture_loader.h"
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
+#include "runtime/text_layer.h"
 #include "runtime/texture.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
@@ -221,6 +222,9 @@ void OmakeInit() {
     CrtSrand(static_cast<uint32_t>(std::time(nullptr)));
     ClearScreenCells();
     ClearScreenSprites();
+    // The extras draw no text layers; a replay that ends here leaves its last
+    // message and name in them, which would stay over the lists.
+    ResetAllTextLayers();
     ExtrasStateRecord& e = ExtrasState;
     const int32_t item = e.item, page = e.page, keyboardMode = e.keyboardMode;
     e = ExtrasStateRecord{};

@@ -3,7 +3,11 @@
 // frames it is asked for as BMP files and the message boxes to its output.
 // The same timeline gives the same output, bit for bit.
 //
-//   quenvale-headless TIMELINE
+//   quenvale-headless [--count-opcodes] TIMELINE
+//
+// With --count-opcodes the last lines before the exit line say how many times
+// each script opcode ran ("opcodes 1:N 2:N ...") and which never ran
+// ("opcodes-missing ..." or "opcodes-missing none").
 //
 // Timeline: one event a line, "TIME COMMAND ARGS", TIME in milliseconds of
 // game time (0 to 2147483647); '#' starts a comment.
@@ -39,16 +43,26 @@
 #include "platform/sjis.h"
 #include "runtime/draw_thread.h"
 #include "runtime/window.h"
+#include "scenario/interpreter.h"
 #include "screens/game_hooks.h"
 
 namespace {
 
-const char kUsage[] = "usage: quenvale-headless TIMELINE\n";
+const char kUsage[] = "usage: quenvale-headless [--count-opcodes] TIMELINE\n";
 
 uint32_t g_now = 0;
 uint32_t NowMs() { return g_now; }
 void Sleep(uint32_t ms) { g_now += ms; }
 const PlatformClock kClock{NowMs, Sleep};
+
+// The wall clock a save records follows the game clock from a fixed moment
+// (1 April 2026, 10:00), so saves and their lists come out the same every run.
+// A timeline lasts under 25 days, so the day stays within April.
+void FixedLocalTime(PlatformDateTime* out) {
+    uint32_t s = 10 * 3600 + g_now / 1000;
+    *out = {2026, 4, 1 + static_cast<int>(s / 86400), static_cast<int>(s / 3600 % 24),
+            static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)};
+}
 
 struct Event {
     uint32_t time = 0;
@@ -283,6 +297,16 @@ void Apply(const Event& e, std::vector<std::string>* frames, std::vector<Event>*
     }
 }
 
+void PrintOpcodeCounts() {
+    std::string counts = "opcodes", missing = "opcodes-missing";
+    for (int op = 1; op < kOpcodeCount; ++op) {
+        counts += " " + std::to_string(op) + ":" + std::to_string(OpcodeRunCount[op]);
+        if (OpcodeRunCount[op] == 0) missing += " " + std::to_string(op);
+    }
+    if (missing == "opcodes-missing") missing += " none";
+    std::printf("%u %s\n%u %s\n", g_now, counts.c_str(), g_now, missing.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,22 +314,25 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (argc != 2) {
+    bool countOpcodes = argc == 3 && std::strcmp(argv[1], "--count-opcodes") == 0;
+    if (argc != 2 && !countOpcodes) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     std::vector<Event> events;
-    if (!ParseTimeline(argv[1], &events)) return 2;
+    if (!ParseTimeline(argv[argc - 1], &events)) return 2;
     if (events.empty()) events.push_back({0, 0, "end", {}});
 
     InstallIndexTables();
     InstallGameHooks();
     PlatformInit(PlatformBackend::Headless);
     PlatformSetClock(&kClock);
+    PlatformSetLocalTimeSource(FixedLocalTime);
     DrawThreadInline = true;
     int r = WinMainStartUp(1);
     PrintMessageBoxes();
     if (r != -2) {
+        if (countOpcodes) PrintOpcodeCounts();
         std::printf("%u exit %d\n", g_now, r);
         return 0;
     }
@@ -340,6 +367,7 @@ int main(int argc, char** argv) {
     }
     WinMainShutdown();
     PrintMessageBoxes();
+    if (countOpcodes) PrintOpcodeCounts();
     std::printf("%u exit %d\n", g_now, code);
     return framesWritten ? 0 : 1;
 }

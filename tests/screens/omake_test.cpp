@@ -14,6 +14,7 @@
 #include "runtime/input.h"
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
+#include "runtime/text_layer.h"
 #include "runtime/texture.h"
 #include "runtime/window.h"
 #include "scenario/game_main.h"
@@ -235,6 +236,22 @@ TEST_F(OmakeTest, ReturningFromAReplayOpensItsListWithTheExtrasMusicRecorded) {
         EXPECT_STREQ(CurrentBgmName, "SOUND/BGM/bgm020.ogg");
         EXPECT_EQ(SoundSlots[SlotBgm].loaded, 1);
         game.Settle();
+    }
+}
+
+TEST_F(OmakeTest, AReplaysLastMessageDoesNotStayOverTheList) {
+    data.Make({}, {}, {"SOUND/BGM/bgm020.ogg"});
+    // The replay's name plate and last line, as the message opcode left them.
+    SetTextLayer(0, 650, 24, 15, 368, 255, 255, 255, 255, "Rio");
+    SetTextLayer(1, 651, 24, 32, 395, 255, 255, 255, 255, "last line");
+    ReplayMode = 1;
+    GameState = StateOmakeInit;
+    game.Frame();
+    game.Settle();
+    ASSERT_EQ(ExtrasState.subState, ExtrasSceneList);
+    for (int32_t l : {0, 1}) {
+        SCOPED_TRACE(l);
+        EXPECT_FALSE(TextLayers[l].active && TextLayers[l].visible && TextLayers[l].text[0]);
     }
 }
 

@@ -169,10 +169,35 @@ TEST(QuenvaleHeadless, HelpPrintsTheUsage) {
     for (const char* flag : {"-h", "--help"}) {
         SCOPED_TRACE(flag);
         std::string out = RunDriver(flag);
-        EXPECT_EQ(out.rfind("usage: quenvale-headless TIMELINE\n", 0), 0u) << out;
+        EXPECT_EQ(out.rfind("usage: quenvale-headless [--count-opcodes] TIMELINE\n", 0), 0u) << out;
         EXPECT_NE(out.find("status 0"), std::string::npos) << out;
     }
     EXPECT_NE(RunDriver("").find("status 2"), std::string::npos);
+    EXPECT_NE(RunDriver("--count-opcodes").find("status 2"), std::string::npos);
+    EXPECT_NE(RunDriver("--count t.txt").find("status 2"), std::string::npos);
+}
+
+// The count is of opcodes run: a new game on the demo set has loaded one
+// script and shown messages by the time its first line is typed, and has
+// met no choice yet; a run that never leaves the title counts nothing.
+TEST(QuenvaleHeadless, CountsTheOpcodesTheScriptsRan) {
+    ScratchDir dir;
+    fs::copy(std::string(QV_BINARY_DIR) + "/demo-data", ".", fs::copy_options::recursive);
+    WriteBytes("t.txt", "0 close\n");
+    std::string idle = RunDriver("--count-opcodes t.txt");
+    EXPECT_NE(idle.find(" opcodes 1:0 2:0 "), std::string::npos) << idle;
+    EXPECT_NE(idle.find(" opcodes-missing 1 2 3 "), std::string::npos) << idle;
+    EXPECT_EQ(RunDriver("t.txt").find("opcodes"), std::string::npos);
+    WriteBytes("t.txt",
+               "0 move 790 590\n7100 move 616 254\n7200 click left\n9600 move 400 490\n9700 click left\n"
+               "10300 move 325 520\n10400 click left\n11000 move 300 200\n20000 end\n");
+    std::string play = RunDriver("--count-opcodes t.txt");
+    EXPECT_NE(play.find(" opcodes 1:1 "), std::string::npos) << play;
+    EXPECT_NE(play.find(" 12:0 "), std::string::npos) << play;
+    EXPECT_EQ(play.find(" 11:0 "), std::string::npos) << play;
+    size_t missing = play.find(" opcodes-missing ");
+    ASSERT_NE(missing, std::string::npos) << play;
+    EXPECT_LT(missing, play.find(" exit 0"));
 }
 
 }  // namespace
