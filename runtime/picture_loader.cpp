@@ -23,6 +23,24 @@ const char kLockCaption[] = "BmpSetPalet";
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kTextureSlotCount; }
 
+// Zeroes a working buffer, writing only the pages that hold a nonzero byte:
+// pages no load has written stay untouched and cost no resident memory, and
+// most loads fill a small part of the 5 MiB.
+void ClearWorkBuffer(uint8_t* buffer) {
+    constexpr size_t kPage = 4096;
+    static_assert(kPictureBufferSize % kPage == 0);
+    for (size_t at = 0; at < static_cast<size_t>(kPictureBufferSize); at += kPage) {
+        const uint8_t* page = buffer + at;
+        uint64_t any = 0;
+        for (size_t i = 0; i < kPage; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, page + i, 8);
+            any |= word;
+        }
+        if (any != 0) std::memset(buffer + at, 0, kPage);
+    }
+}
+
 // The area the latest copy wrote, from its x, y: every texel of it, the
 // transparent ones too.  0 x 0 when the copy wrote nothing.
 int32_t g_copiedWidth = 0, g_copiedHeight = 0;
@@ -431,8 +449,8 @@ int32_t LoadBmpFileMasked(int32_t slot, const char* path, const char* maskPath, 
     e.y = y;
     CopyName(e.name, path);
     CopyName(e.maskName, maskPath);
-    std::memset(RawReadBuffer, 0, sizeof RawReadBuffer);
-    std::memset(DecodeBuffer, 0, sizeof DecodeBuffer);
+    ClearWorkBuffer(RawReadBuffer);
+    ClearWorkBuffer(DecodeBuffer);
     int32_t n = ReadFileData(e.name, RawReadBuffer, kPictureBufferSize);
     if (n <= 0) return 0;
     int32_t m = ReadFileData(e.maskName, DecodeBuffer, kPictureBufferSize);
@@ -459,12 +477,12 @@ int32_t LoadBmpArchiveMasked(int32_t slot, const char* archivePath, const char* 
     e.maskSize = maskSize;
     CopyName(e.name, archivePath);
     CopyName(e.maskName, maskArchivePath);
-    std::memset(RawReadBuffer, 0, sizeof RawReadBuffer);
-    std::memset(DecodeBuffer, 0, sizeof DecodeBuffer);
-    std::memset(StagingBuffer, 0, sizeof StagingBuffer);
+    ClearWorkBuffer(RawReadBuffer);
+    ClearWorkBuffer(DecodeBuffer);
+    ClearWorkBuffer(StagingBuffer);
     int32_t n = ReadPackedMember(e.name, offset, size, StagingBuffer, RawReadBuffer);
     if (n <= 0) return 0;
-    std::memset(StagingBuffer, 0, sizeof StagingBuffer);
+    ClearWorkBuffer(StagingBuffer);
     int32_t m = ReadPackedMember(e.maskName, maskOffset, maskSize, StagingBuffer, DecodeBuffer);
     if (m <= 0) return 0;
     StartListWithWholePicture(slot);

@@ -564,3 +564,27 @@ TEST_F(PictureLoaderTest, PlacedPictureOverAWholePictureStartsTheListWithIt) {
 }
 
 }  // namespace
+
+// A masked load starts from zeroed buffers: bytes an earlier load left
+// anywhere in them, a page's first or last byte or the buffers' very end,
+// are gone even when the load then fails.
+TEST_F(PictureLoaderTest, MaskedLoadsStartFromZeroedBuffers) {
+    const size_t spots[] = {0, 4095, 4096, 8191, 1440053, static_cast<size_t>(kPictureBufferSize) - 1};
+    uint8_t* buffers[] = {RawReadBuffer, DecodeBuffer, StagingBuffer};
+    auto dirty = [&] {
+        for (uint8_t* b : buffers)
+            for (size_t at : spots) b[at] = 0x5A;
+    };
+    auto allZero = [](const uint8_t* b) {
+        for (size_t i = 0; i < static_cast<size_t>(kPictureBufferSize); ++i)
+            if (b[i] != 0) return false;
+        return true;
+    };
+    dirty();
+    EXPECT_EQ(LoadBmpFileMasked(kSlot, "none.bmp", "none.bmp", 0, 0), 0);
+    EXPECT_TRUE(allZero(RawReadBuffer));
+    EXPECT_TRUE(allZero(DecodeBuffer));
+    dirty();
+    EXPECT_EQ(LoadBmpArchiveMasked(kSlot, "none.vrk", "none.vrk", 0, 0, 0, 16, 0, 16), 0);
+    for (uint8_t* b : buffers) EXPECT_TRUE(allZero(b));
+}
