@@ -13,25 +13,12 @@ work=$(mktemp -d)
 xvfb_pid="" wm_pid="" game_pid=""
 trap 'kill $game_pid $wm_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "walk screenshots: $*" >&2; exit 1; }
+# shellcheck source=tests/xvfb_display.sh
+. "$(dirname "$0")/../tests/xvfb_display.sh"
 [ -x "$game" ] && [ -d "$build/demo-data" ] || fail "build quenvale and demo-data first"
 
-exec 3<> "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 300); do
-  display=$(head -n1 "$work/displayfd" 2>/dev/null)
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-[ -n "$display" ] || fail "Xvfb did not start"
-export DISPLAY=:$display SDL_AUDIODRIVER=dummy
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
+start_display
+export SDL_AUDIODRIVER=dummy
 
 mkdir -p "$work/run"
 cp -r "$build/demo-data/." "$work/run/"

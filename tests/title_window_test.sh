@@ -15,6 +15,8 @@ wm_pid=""
 game_pid=""
 trap 'kill $xvfb_pid $game_pid $wm_pid 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "title window test: $*"; [ -f "$work/game.log" ] && tail -5 "$work/game.log"; exit 1; }
+# shellcheck source=tests/xvfb_display.sh
+. "$(dirname "$0")/xvfb_display.sh"
 
 [ -d "$build/demo-data" ] || fail "the build made no demo data set"
 command -v import >/dev/null 2>&1 || fail "imagemagick's import is missing"
@@ -38,23 +40,7 @@ print('#%02X%02X%02X' % (d[at + 2], d[at + 1], d[at]))
 PY
 }
 
-exec 3<> "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 300); do
-  display=$(head -n1 "$work/displayfd" 2>/dev/null)
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-[ -n "$display" ] || fail "Xvfb did not start"
-export DISPLAY=:$display
-command -v openbox >/dev/null 2>&1 || fail "openbox is missing"
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
+start_display
 export SDL_AUDIODRIVER=disk
 export SDL_DISKAUDIOFILE="$work/audio.raw"
 

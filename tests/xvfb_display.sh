@@ -1,0 +1,24 @@
+# Sourced by the real-window checks: an X server of their own (1024 x 768, on
+# a display number it picks itself) with openbox managing it, so that full
+# screen and focus behave as on a desktop.  Needs $work and a fail function;
+# sets DISPLAY, xvfb_pid and wm_pid for the caller's clean-up.
+start_display() {
+  exec 3<> "$work/displayfd"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local display=""
+  for _ in $(seq 300); do
+    display=$(head -n1 "$work/displayfd" 2>/dev/null)
+    [ -n "$display" ] && break
+    sleep 0.1
+  done
+  [ -n "$display" ] || fail "Xvfb did not start"
+  export DISPLAY=:$display
+  command -v openbox >/dev/null 2>&1 || fail "openbox is missing"
+  openbox >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+}
