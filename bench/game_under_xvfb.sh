@@ -41,7 +41,9 @@ one_run() {  # -> "mapped first idle moving switches hwm threads message"
   local work xvfb wm pid t0 t_map="" t_first="" win="" display
   work=$(mktemp -d)
   exec 3<>"$work/displayfd"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: an X server resets when its last client goes, and a client
+  # connecting meanwhile (the game's start probes the display) is refused.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   for _ in $(seq 300); do
     display=$(head -n1 "$work/displayfd" 2>/dev/null)

@@ -23,7 +23,9 @@ export SDL_AUDIODRIVER=dummy
 lose_display() {  # mode -> fails unless the game closed as it should
   local mode=$1 display="" win=""
   exec 3<> "$work/displayfd-$mode"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb-$mode.log" 2>&1 &
+  # -noreset: an X server resets when its last client goes, and a client
+  # connecting meanwhile (the game's start probes the display) is refused.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb-$mode.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 300); do
     display=$(head -n1 "$work/displayfd-$mode" 2>/dev/null)
@@ -40,6 +42,7 @@ lose_display() {  # mode -> fails unless the game closed as it should
   for _ in $(seq 300); do
     win=$(DISPLAY=:$display xdotool search --name "^$title\$" 2>/dev/null | head -n1)
     [ -n "$win" ] && break
+    kill -0 $game_pid 2>/dev/null || { cat "$work/err-$mode.log"; fail "$mode: the game ended before its window showed"; }
     sleep 0.1
   done
   [ -n "$win" ] || fail "$mode: no window titled '$title'"

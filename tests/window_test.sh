@@ -16,7 +16,9 @@ trap 'kill $xvfb_pid $game_pid $wm_pid 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "window test: $*"; exit 1; }
 
 exec 3<> "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# -noreset: an X server resets when its last client goes, and a client
+# connecting meanwhile (the game's start probes the display) is refused.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 300); do
   display=$(head -n1 "$work/displayfd" 2>/dev/null)

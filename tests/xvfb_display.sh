@@ -4,7 +4,9 @@
 # sets DISPLAY, xvfb_pid and wm_pid for the caller's clean-up.
 start_display() {
   exec 3<> "$work/displayfd"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: an X server resets when its last client goes, and a client
+  # connecting meanwhile (the game's start probes the display) is refused.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local display=""
   for _ in $(seq 300); do
