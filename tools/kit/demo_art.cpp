@@ -78,6 +78,12 @@ KitCanvas GeneralSheet() {
     // 247: the yes/no dialog panel.
     CanvasRoundRect(c, 0, 0, 432, 216, 18, 4, kCream, kBrown);
     CanvasFillRect(c, 24, 36, 384, 2, kGold);
+    // Its Yes and No labels, under the places the highlights cover (the
+    // highlights sit at (105, 130) and (257, 130) of the panel).
+    CanvasRoundRect(c, 105, 130, 72, 28, 8, 2, KitRgb{250, 244, 228}, kBrown);
+    CanvasJTextCentred(c, 105, 130, 72, 28, 20, "はい", kInk);
+    CanvasRoundRect(c, 257, 130, 72, 28, 8, 2, KitRgb{250, 244, 228}, kBrown);
+    CanvasJTextCentred(c, 257, 130, 72, 28, 20, "いいえ", kInk);
     // The dialog's questions, one a cell: 249 and 248 (22 high), 229, 228, 227 (26 high).
     struct Line {
         int32_t y, w, h;

@@ -97,9 +97,14 @@ KitCanvas SaveSheet() {
     Heading(c, 0, 184, 208, 80, "セーブ");  // 146
     // 271: the left column, its four items in the bands the screen tests.
     const char* items[] = {"ゲームに戻る", "タイトルへ", "ゲーム終了", "オートセーブ"};
-    const int32_t rows[] = {0, 58, 122, 184};
+    const int32_t rows[] = {0, 58, 122, 184};  // tops of the item bands in the column
     Panel(c, 328, 0, 152, 216, 200);
-    for (int32_t k = 0; k < 4; ++k) CanvasJTextCentred(c, 328, rows[k], 152, 32, 20, items[k], kCream);
+    // The first and the last item sit wholly under their covers (226 at
+    // (-1, 0) of the column, 147 at (28, 192)), so a covered item shows only
+    // its greyed face.
+    for (int32_t k = 1; k < 3; ++k) CanvasJTextCentred(c, 328, rows[k], 152, 32, 20, items[k], kCream);
+    CanvasJTextCentred(c, 328, 0, 152, 25, 20, items[0], kCream);
+    CanvasJTextCentred(c, 328 + 28, 192, 99, 24, FitText(99, 24, items[3]), items[3], kCream);
     Disabled(c, 0, 271, 152, 25, "ゲームに戻る");     // 226: resume, opened from the title
     Disabled(c, 212, 93, 99, 24, "オートセーブ");     // 147: the list switch on the save list
     Button(c, 176, 64, 108, 24, "通常のリストへ", true);  // 174: on the automatic list
