@@ -32,9 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// 潮の香りで目が覚めた。 and リオ as the script assembler writes them.
+// 潮の香りで目が覚めた。 as the script assembler writes it, and the plate
+// 【リオ】 gives: its brackets turned into full-width blanks.
 const char kFirstLine[] = "\x92\xaa\x82\xcc\x8d\x81\x82\xe8\x82\xc5\x96\xda\x82\xaa\x8a\x6f\x82\xdf\x82\xbd\x81\x42";
-const char kRio[] = "\x83\x8a\x83\x49";
+const char kRio[] = "\x81\x40\x83\x8a\x83\x49\x81\x40";
 
 // An index file of the data set: 72-byte rows as the compiled-in tables hold.
 std::vector<ArchiveIndexEntry> ReadIndex(const std::string& path) {
@@ -141,6 +142,9 @@ TEST_F(PlayDemoTest, TheFirstScriptTypesItsMessagesIntoTheWindow) {
     EXPECT_LT(typed, std::strlen(kFirstLine));
     EXPECT_EQ(std::memcmp(TextLayers[1].text, kFirstLine, typed), 0);
     for (int s : {13, 14, 16, 18, 19, 26}) EXPECT_EQ(Sprites[s].visible, 1) << s;
+    // Narration: no name plate, as a load of this line shows it.
+    EXPECT_EQ(ScenarioState.nameHidden, 1);
+    EXPECT_EQ(Sprites[12].visible, 0);
 
     Frame(true);  // completes it
     EXPECT_EQ(ScenarioState.messageComplete, 1);
