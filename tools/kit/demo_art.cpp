@@ -96,7 +96,11 @@ KitCanvas GeneralSheet() {
         {304, 246, 26, "ゲームを終了しますか？"},
         {336, 302, 26, "この名前ではじめますか？"},
     };
-    for (const Line& l : lines) CanvasJText(c, 4, l.y + 1, l.h - 2, l.text, kInk);
+    for (const Line& l : lines) {
+        int32_t size = l.h - 2;  // smaller where the cell is too narrow for the whole question
+        while (size > 9 && KitTextWidth(size, l.text) > l.w - 4) --size;
+        CanvasJText(c, 4, l.y + 1 + (l.h - 2 - size) / 2, size, l.text, kInk);
+    }
     // 185, 181, 186, 187: the pointer plain, over an active item, and two spares.
     DrawArrow(c, 480, 0, KitRgb{255, 250, 235});
     DrawArrow(c, 440, 0, KitRgb{255, 210, 90});
