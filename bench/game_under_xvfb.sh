@@ -22,6 +22,9 @@ hz=$(getconf CLK_TCK)
 [ -d "$data" ] || { echo "no demo data at $data"; exit 1; }
 
 now() { date +%s.%N; }
+fail() { echo "game_under_xvfb: $*" >&2; exit 1; }
+# shellcheck source=tests/xvfb_display.sh
+. "$(dirname "$0")/../tests/xvfb_display.sh"
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 switches() {  # summed over every thread of the process
   cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s}'
@@ -38,19 +41,10 @@ click() {
 }
 
 one_run() {  # -> "mapped first idle moving switches hwm threads message"
-  local work xvfb wm pid t0 t_map="" t_first="" win="" display
+  local work wm pid t0 t_map="" t_first="" win=""
   work=$(mktemp -d)
-  exec 3<>"$work/displayfd"
-  # -noreset: an X server resets when its last client goes, and a client
-  # connecting meanwhile (the game's start probes the display) is refused.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 300); do
-    display=$(head -n1 "$work/displayfd" 2>/dev/null)
-    [ -n "$display" ] && break
-    sleep 0.05
-  done
-  export DISPLAY=:$display SDL_AUDIODRIVER=dummy
+  start_xvfb
+  export SDL_AUDIODRIVER=dummy
   openbox >/dev/null 2>&1 &
   wm=$!
   sleep 1
@@ -111,9 +105,8 @@ one_run() {  # -> "mapped first idle moving switches hwm threads message"
   fi
   kill -TERM $pid
   wait $pid 2>/dev/null
-  kill $wm $xvfb 2>/dev/null
-  wait $wm $xvfb 2>/dev/null
-  exec 3>&-
+  kill $wm $xvfb_pid 2>/dev/null
+  wait $wm $xvfb_pid 2>/dev/null
   cd / && rm -rf "$work"
   awk -v t0="$t0" -v tm="${t_map:-0}" -v tf="${t_first:-0}" -v c0="$c0" -v c1="$c1" -v c2="$c2" \
       -v s0="$s0" -v s1="$s1" -v m0="$m0" -v m1="$m1" -v hz="$hz" -v hwm="$hwm" -v th="$threads" -v msg="$message" 'BEGIN {

@@ -13,6 +13,8 @@ xvfb_pid=""
 game_pid=""
 trap 'kill $xvfb_pid $game_pid 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "display loss test: $*"; exit 1; }
+# shellcheck source=tests/xvfb_display.sh
+. "$(dirname "$0")/xvfb_display.sh"
 
 [ -d "$build/demo-data" ] || fail "no demo data set in $build"
 cp -r "$build/demo-data/." "$work/"
@@ -21,26 +23,15 @@ cd "$work"
 export SDL_AUDIODRIVER=dummy
 
 lose_display() {  # mode -> fails unless the game closed as it should
-  local mode=$1 display="" win=""
-  exec 3<> "$work/displayfd-$mode"
-  # -noreset: an X server resets when its last client goes, and a client
-  # connecting meanwhile (the game's start probes the display) is refused.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb-$mode.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 300); do
-    display=$(head -n1 "$work/displayfd-$mode" 2>/dev/null)
-    [ -n "$display" ] && break
-    sleep 0.1
-  done
-  exec 3>&-
-  [ -n "$display" ] || fail "$mode: Xvfb did not start"
+  local mode=$1 win=""
+  start_xvfb "$work/xvfb-$mode.log"
   rm -f SAVE/sys.dat
   # A "SAVE/sys.dat" of zeros starts the game in full screen.
   [ "$mode" = full ] && head -c 7552 /dev/zero >SAVE/sys.dat
-  DISPLAY=:$display "$game" >"$work/out-$mode.log" 2>"$work/err-$mode.log" &
+  "$game" >"$work/out-$mode.log" 2>"$work/err-$mode.log" &
   game_pid=$!
   for _ in $(seq 300); do
-    win=$(DISPLAY=:$display xdotool search --name "^$title\$" 2>/dev/null | head -n1)
+    win=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
     [ -n "$win" ] && break
     kill -0 $game_pid 2>/dev/null || { cat "$work/err-$mode.log"; fail "$mode: the game ended before its window showed"; }
     sleep 0.1

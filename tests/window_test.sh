@@ -15,29 +15,13 @@ wm_pid=""
 trap 'kill $xvfb_pid $game_pid $wm_pid 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "window test: $*"; exit 1; }
 
-exec 3<> "$work/displayfd"
-# -noreset: an X server resets when its last client goes, and a client
-# connecting meanwhile (the game's start probes the display) is refused.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 300); do
-  display=$(head -n1 "$work/displayfd" 2>/dev/null)
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-[ -n "$display" ] || fail "Xvfb did not start"
-export DISPLAY=:$display
+# shellcheck source=tests/xvfb_display.sh
+. "$(dirname "$0")/xvfb_display.sh"
+start_xvfb
 export SDL_AUDIODRIVER=dummy
 # A window manager, as a player has: it focuses new windows (keys sent to no
 # window in particular go to the focused one) and carries out full screen.
-if command -v openbox >/dev/null 2>&1; then
-  openbox >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
-fi
+if command -v openbox >/dev/null 2>&1; then start_wm; fi
 
 # Prefer the demo data set when the build made one.
 if [ -d "$build/demo-data" ]; then cp -r "$build/demo-data/." "$work/"; fi

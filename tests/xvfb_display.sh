@@ -2,25 +2,39 @@
 # a display number it picks itself) with openbox managing it, so that full
 # screen and focus behave as on a desktop.  Needs $work and a fail function;
 # sets DISPLAY, xvfb_pid and wm_pid for the caller's clean-up.
-start_display() {
+
+# The X server alone, its output in LOG (default $work/xvfb.log).  May be
+# called again once the last one is gone.
+start_xvfb() {
+  local log=${1:-$work/xvfb.log} display=""
+  : >"$work/displayfd"
   exec 3<> "$work/displayfd"
   # -noreset: an X server resets when its last client goes, and a client
   # connecting meanwhile (the game's start probes the display) is refused.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$log" 2>&1 &
   xvfb_pid=$!
-  local display=""
   for _ in $(seq 300); do
     display=$(head -n1 "$work/displayfd" 2>/dev/null)
     [ -n "$display" ] && break
     sleep 0.1
   done
+  exec 3>&-
   [ -n "$display" ] || fail "Xvfb did not start"
   export DISPLAY=:$display
-  command -v openbox >/dev/null 2>&1 || fail "openbox is missing"
+}
+
+# openbox on that server, once it has taken the screen.
+start_wm() {
   openbox >"$work/openbox.log" 2>&1 &
   wm_pid=$!
   for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.1
   done
+}
+
+start_display() {
+  start_xvfb
+  command -v openbox >/dev/null 2>&1 || fail "openbox is missing"
+  start_wm
 }

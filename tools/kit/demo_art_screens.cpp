@@ -1,5 +1,6 @@
 #include "tools/kit/demo_art_screens.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tools/kit/demo_paint.h"
@@ -96,15 +97,19 @@ KitCanvas SaveSheet() {
     Heading(c, 0, 104, 208, 80, "ロード");  // 173
     Heading(c, 0, 184, 208, 80, "セーブ");  // 146
     // 271: the left column, its four items in the bands the screen tests.
-    const char* items[] = {"ゲームに戻る", "タイトルへ", "ゲーム終了", "オートセーブ"};
-    const int32_t rows[] = {0, 58, 122, 184};  // tops of the item bands in the column
+    // The first and the last lie wholly under their covers (226 at (-1, 0) of
+    // the column, 147 at (28, 192)), so a covered item shows only its greyed face.
+    struct Item {
+        const char* text;
+        int32_t x, y, w, h;
+    };
+    const Item items[] = {
+        {"ゲームに戻る", 0, 0, 152, 25}, {"タイトルへ", 0, 58, 152, 32},
+        {"ゲーム終了", 0, 122, 152, 32}, {"オートセーブ", 28, 192, 99, 24},
+    };
     Panel(c, 328, 0, 152, 216, 200);
-    // The first and the last item sit wholly under their covers (226 at
-    // (-1, 0) of the column, 147 at (28, 192)), so a covered item shows only
-    // its greyed face.
-    for (int32_t k = 1; k < 3; ++k) CanvasJTextCentred(c, 328, rows[k], 152, 32, 20, items[k], kCream);
-    CanvasJTextCentred(c, 328, 0, 152, 25, 20, items[0], kCream);
-    CanvasJTextCentred(c, 328 + 28, 192, 99, 24, FitText(99, 24, items[3]), items[3], kCream);
+    for (const Item& i : items)
+        CanvasJTextCentred(c, 328 + i.x, i.y, i.w, i.h, std::min(20, FitText(i.w, i.h, i.text)), i.text, kCream);
     Disabled(c, 0, 271, 152, 25, "ゲームに戻る");     // 226: resume, opened from the title
     Disabled(c, 212, 93, 99, 24, "オートセーブ");     // 147: the list switch on the save list
     Button(c, 176, 64, 108, 24, "通常のリストへ", true);  // 174: on the automatic list
