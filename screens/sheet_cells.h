@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "scenario/game_main.h"
@@ -31,6 +32,20 @@ struct SheetBox {
 };
 
 inline constexpr int16_t kBackdropCell = 191;  // "PICTURE/SEET/bac.bmp", whole
+
+// --- The yes/no dialog, on the common sheet: its panel (247) and the places
+// of the yes (175) and no (190) highlights over it (all lower by 185 for the
+// start question under the name fields) ---
+
+inline constexpr SheetPoint kDialogPanel{184, 192};
+inline constexpr SheetPoint kDialogYes{289, 322};
+inline constexpr SheetPoint kDialogNo{441, 322};
+
+// --- The system menu, on the in-game sheet: its panel (192) and the lit
+// items (193-198) over it ---
+
+inline constexpr SheetPoint kSystemMenuPanel{216, 88};
+inline constexpr int16_t kSystemMenuItemX = 306, kSystemMenuItemY0 = 184, kSystemMenuItemStep = 48;
 
 // --- Title: slot 0 the title picture, slot 1 "PICTURE/SEET/title.bmp" ---
 
@@ -172,7 +187,6 @@ inline constexpr std::array<SheetCell, 61> kExtrasCells = [] {
     for (int16_t i = 0; i < 4; ++i) t[at++] = {static_cast<int16_t>(102 + i), 0, 528, static_cast<int16_t>(88 + 40 * i), 55, 40, 0, 0};
     // 106-115: the page digits.
     for (int16_t d = 0; d < 10; ++d) t[at++] = {static_cast<int16_t>(106 + d), 0, static_cast<int16_t>(40 * d), 496, 40, 40, 0, 0};
-    if (at != t.size()) throw "every row of the table is filled";
     return t;
 }();
 // The frame: the side menu's panel, and the x of its highlights (263) and

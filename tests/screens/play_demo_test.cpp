@@ -1,7 +1,8 @@
 // A new game on the demo data set the build made, in process on the headless
 // device: the first script types its first message into the window, a click
 // completes it and the next ends it, the speaker's plate and voice come with
-// the next message, and Space hides and shows the window.
+// the next message, and Space hides and shows the window.  Every replay of the
+// extras brings its scene in from the black the extras left.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,7 +23,9 @@
 #include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
+#include "scenario/loaders.h"
 #include "screens/play.h"
+#include "screens/replay_list.h"
 #include "screens/sys_data.h"
 #include "tests/support/game_setup.h"
 #include "tests/support/headless_env.h"
@@ -51,21 +54,17 @@ protected:
         std::string data = std::string(QV_BINARY_DIR) + "/demo-data";
         ASSERT_TRUE(fs::exists(data + "/SCRIPT/scr.vrk")) << "the build made no demo data set at " << data;
         fs::copy(data, dir.path, fs::copy_options::recursive);
-        saved = {SheetIndex, SeIndex, BgmIndex, ScriptIndex};
         savedVoices = VoiceTable;
-        sheet = ReadIndex("PICTURE/SEET/set.idx");
-        se = ReadIndex("SOUND/SE/se.idx");
-        bgm = ReadIndex("SOUND/BGM/bgm.idx");
-        script = ReadIndex("SCRIPT/scr.idx");
+        for (size_t i = 0; i < kIndexes.size(); ++i) {
+            saved[i] = *kIndexes[i].table;
+            rows[i] = ReadIndex(kIndexes[i].path);
+            *kIndexes[i].table = {rows[i].data(), static_cast<int32_t>(rows[i].size())};
+        }
         // The voices' rows, by the number in their member names.
         for (const ArchiveIndexEntry& e : ReadIndex("SOUND/VOICE/vo1.idx")) {
             const char* digits = std::strrchr(e.name, 'v');
             voices.push_back({std::atoi(digits ? digits + 1 : "0"), 1, e.offset, e.size});
         }
-        SheetIndex = {sheet.data(), static_cast<int32_t>(sheet.size())};
-        SeIndex = {se.data(), static_cast<int32_t>(se.size())};
-        BgmIndex = {bgm.data(), static_cast<int32_t>(bgm.size())};
-        ScriptIndex = {script.data(), static_cast<int32_t>(script.size())};
         VoiceTable = {voices.data(), static_cast<int32_t>(voices.size())};
         ASSERT_EQ(GameSetUp(), 1);
         InstallFakeClock(1000);
@@ -84,10 +83,7 @@ protected:
         ScenarioInit();
         FadeReset();
         GameTearDown();
-        SheetIndex = saved[0];
-        SeIndex = saved[1];
-        BgmIndex = saved[2];
-        ScriptIndex = saved[3];
+        for (size_t i = 0; i < kIndexes.size(); ++i) *kIndexes[i].table = saved[i];
         VoiceTable = savedVoices;
     }
     void Frame(bool click = false, uint8_t key = 0) {
@@ -119,10 +115,29 @@ protected:
             for (int x = 32; x < 300; ++x) changed += BackPixel(x, y) != with[i++];
         return changed;
     }
+    // The frame as the loop ends it: text, sprites and the fade quad, drawn.
+    void DrawnFrame() {
+        TextUpdateAll();
+        DrawAllSprites();
+        FadeUpdate();
+        VideoRenderBuilt();
+    }
+    // The set's archives whose rows the game looks its members up in.
+    struct IndexFile {
+        ArchiveIndex* table;
+        const char* path;
+    };
+    static constexpr std::array<IndexFile, 9> kIndexes = {{
+        {&SheetIndex, "PICTURE/SEET/set.idx"}, {&TitleIndex, "PICTURE/TITLE/tai.idx"},
+        {&CharIndex, "PICTURE/CHAR/ch.idx"},   {&Bg1Index, "PICTURE/BG/bg1.idx"},
+        {&Event1Index, "PICTURE/EVENT/ev1.idx"}, {&Event3Index, "PICTURE/EVENT/ev3.idx"},
+        {&SeIndex, "SOUND/SE/se.idx"},         {&BgmIndex, "SOUND/BGM/bgm.idx"},
+        {&ScriptIndex, "SCRIPT/scr.idx"},
+    }};
     ScratchDir dir;
-    std::array<ArchiveIndex, 4> saved{};
+    std::array<ArchiveIndex, kIndexes.size()> saved{};
     VoiceIndex savedVoices{};
-    std::vector<ArchiveIndexEntry> sheet, se, bgm, script;
+    std::array<std::vector<ArchiveIndexEntry>, kIndexes.size()> rows;
     std::vector<VoiceTableRow> voices;
 };
 
@@ -174,6 +189,48 @@ TEST_F(PlayDemoTest, TheFirstScriptTypesItsMessagesIntoTheWindow) {
     EXPECT_EQ(WindowHidden, 0);
     EXPECT_EQ(Sprites[13].visible, 1);
     EXPECT_EQ(TextLayers[0].visible, 1);
+}
+
+TEST_F(PlayDemoTest, EveryReplayShowsItsSceneWithinASecondOfItsStart) {
+    struct Replay {
+        int32_t mode;
+        const char* script;
+    };
+    std::vector<Replay> replays;
+    for (const auto& name : SceneScripts)
+        if (SearchScriptIndex(name.data()) >= 0) replays.push_back({1, name.data()});
+    for (const auto& name : EndingScripts)
+        if (SearchScriptIndex(name.data()) >= 0) replays.push_back({2, name.data()});
+    ASSERT_GE(replays.size(), 5u) << "the demo set holds three scene replays and two ending replays";
+    for (const Replay& r : replays) {
+        SCOPED_TRACE(r.script);
+        // As the extras start a replay: the screen faded out to black, the
+        // replay's list and script set, the game's set-up next.
+        FadeOutBlack(31, 0, 0);
+        while (FadeState.busy) FadeUpdate();
+        ReplayMode = r.mode;
+        std::memset(ReplayScript, 0, sizeof ReplayScript);
+        std::strncpy(ReplayScript, r.script, sizeof ReplayScript - 1);
+        GameState = StatePlayInit;
+        for (int32_t ms = 0; ms < 1000; ms += 16) {
+            std::memset(KeyboardState.pressed, 0, sizeof KeyboardState.pressed);
+            MouseState.pressed[0] = 0;
+            FakeAdvance(16);
+            GameMain();
+            DrawnFrame();
+        }
+        ASSERT_EQ(GameState, StatePlay);
+        // The scene above the message window: most of it lit, not black.
+        int lit = 0, all = 0;
+        for (int y = 0; y < 400; y += 4)
+            for (int x = 0; x < 800; x += 4, ++all) {
+                uint32_t p = BackPixel(x, y);
+                lit += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) > 90;
+            }
+        EXPECT_GT(lit, all * 3 / 4) << "lit samples " << lit << " of " << all;
+        ScenarioInit();
+        FadeReset();
+    }
 }
 
 }  // namespace
