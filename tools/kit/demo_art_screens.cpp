@@ -268,7 +268,7 @@ KitCanvas DemoSaveSheet() {
     LabelAt(c, column.x + (left + right) / 2, column.y + top + cover.h / 2, size, "オートセーブ");
     Disabled(c, box(226), "ゲームに戻る");  // resume, opened from the title
     Disabled(c, box(147), "オートセーブ");  // the list switch on the save list
-    Button(c, box(174), "通常セーブへ", true);  // the list switch on the automatic list
+    Button(c, box(174), "通常セーブへ", false);  // the list switch on the automatic list
     Label(c, box(168), "ページ");
     Arrow(c, box(169), 0, kCream);  // the page arrows, plain and lit
     Arrow(c, box(170), 1, kCream);

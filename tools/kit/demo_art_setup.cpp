@@ -120,8 +120,14 @@ KitCanvas DemoSetupSheet() {
     const Face faces[] = {{12, 13, "既読のみ"}, {14, 15, "すべて"}, {16, 17, "ウィンドウ"},
                           {18, 19, "全画面"},   {22, 24, "ON"},     {26, 28, "OFF"}};
     for (const Face& f : faces) {
-        Button(c, Box(f.chosen), f.text, true);
-        HoverButton(c, Box(f.hovered), f.text);
+        SheetBox chosen = Box(f.chosen), hovered = Box(f.hovered);
+        if (f.chosen == 26) {
+            // The off face stands past the plate's end: its art ends with the plate.
+            const int16_t w = static_cast<int16_t>(std::min<int32_t>(chosen.w, plate.w - (kEnvOptionX[1] - kEnvPlateX)));
+            chosen.w = hovered.w = w;
+        }
+        Button(c, chosen, f.text, true);
+        HoverButton(c, hovered, f.text);
     }
     // The cells below 50 cut from the same faces need no paint of their own.
 
