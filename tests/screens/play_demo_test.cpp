@@ -2,7 +2,8 @@
 // device: the first script types its first message into the window, a click
 // completes it and the next ends it, the speaker's plate and voice come with
 // the next message, and Space hides and shows the window.  Every replay of the
-// extras brings its scene in from the black the extras left.
+// extras brings its scene in from the black the extras left, and the
+// configuration draws each slider's handle where its level puts it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,8 +25,10 @@
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
+#include "screens/config.h"
 #include "screens/play.h"
 #include "screens/replay_list.h"
+#include "screens/sheet_cells.h"
 #include "screens/sys_data.h"
 #include "tests/support/game_setup.h"
 #include "tests/support/headless_env.h"
@@ -115,12 +118,19 @@ protected:
             for (int x = 32; x < 300; ++x) changed += BackPixel(x, y) != with[i++];
         return changed;
     }
-    // The frame as the loop ends it: text, sprites and the fade quad, drawn.
-    void DrawnFrame() {
-        TextUpdateAll();
-        DrawAllSprites();
-        FadeUpdate();
-        VideoRenderBuilt();
+    // Frames as the loop runs them, for ms of game time, each drawn: the
+    // game, then text, sprites and the fade quad.
+    void DrawnFrames(int32_t ms) {
+        for (int32_t t = 0; t < ms; t += 16) {
+            std::memset(KeyboardState.pressed, 0, sizeof KeyboardState.pressed);
+            MouseState.pressed[0] = 0;
+            FakeAdvance(16);
+            GameMain();
+            TextUpdateAll();
+            DrawAllSprites();
+            FadeUpdate();
+            VideoRenderBuilt();
+        }
     }
     // The set's archives whose rows the game looks its members up in.
     struct IndexFile {
@@ -212,13 +222,7 @@ TEST_F(PlayDemoTest, EveryReplayShowsItsSceneWithinASecondOfItsStart) {
         std::memset(ReplayScript, 0, sizeof ReplayScript);
         std::strncpy(ReplayScript, r.script, sizeof ReplayScript - 1);
         GameState = StatePlayInit;
-        for (int32_t ms = 0; ms < 1000; ms += 16) {
-            std::memset(KeyboardState.pressed, 0, sizeof KeyboardState.pressed);
-            MouseState.pressed[0] = 0;
-            FakeAdvance(16);
-            GameMain();
-            DrawnFrame();
-        }
+        DrawnFrames(1000);
         ASSERT_EQ(GameState, StatePlay);
         // The scene above the message window: most of it lit, not black.
         int lit = 0, all = 0;
@@ -231,6 +235,63 @@ TEST_F(PlayDemoTest, EveryReplayShowsItsSceneWithinASecondOfItsStart) {
         ScenarioInit();
         FadeReset();
     }
+}
+
+// The back buffer's pixels in a box round a point.
+std::vector<uint32_t> Around(int32_t cx, int32_t cy, int32_t half) {
+    std::vector<uint32_t> out;
+    for (int32_t y = cy - half; y <= cy + half; ++y)
+        for (int32_t x = cx - half; x <= cx + half; ++x) out.push_back(BackPixel(x, y));
+    return out;
+}
+
+int32_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int32_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+TEST_F(PlayDemoTest, EachSliderOfTheConfigurationDrawsItsHandleWhereItsLevelIs) {
+    struct Slider {
+        const char* name;
+        uint32_t SettingsBlockRecord::*setting;
+        bool environment;
+        int32_t x0, step, y, low, high;
+    };
+    const Slider sliders[] = {
+        {"music", &SettingsBlockRecord::bgmVolume, false, kVolumeHandleX0, kVolumeHandleStep, kVolumeHandleY[0], 0, 6},
+        {"effects", &SettingsBlockRecord::seVolume, false, kVolumeHandleX0, kVolumeHandleStep, kVolumeHandleY[1], 1, 5},
+        {"voices", &SettingsBlockRecord::voiceVolume, false, kVolumeHandleX0, kVolumeHandleStep, kVolumeHandleY[2], 6, 2},
+        {"text speed", &SettingsBlockRecord::textSpeed, true, kEnvHandleX0, kEnvHandleStep, kEnvHandleY[0], 0, 10},
+        {"auto wait", &SettingsBlockRecord::autoWait, true, kEnvHandleX0, kEnvHandleStep, kEnvHandleY[1], 9, 3},
+    };
+    // The pointer rests clear of every row.
+    MouseState.x = MouseState.prevX = 600;
+    MouseState.y = MouseState.prevY = 585;
+    ReturnState = StateTitleInit;
+    // The page as it is drawn with the slider at a level.
+    auto drawnAt = [this](const Slider& s, uint32_t level) {
+        SettingsBlock.*s.setting = level;
+        GameState = StateConfigInit;
+        DrawnFrames(700);
+        if (s.environment) {
+            ConfigPage = ConfigEnvSetUp;
+            DrawnFrames(100);
+        }
+        EXPECT_EQ(GameState, StateConfig);
+    };
+    for (const Slider& s : sliders) {
+        SCOPED_TRACE(s.name);
+        const int32_t lowX = s.x0 + s.step * s.low, highX = s.x0 + s.step * s.high;
+        drawnAt(s, static_cast<uint32_t>(s.low));
+        const std::vector<uint32_t> lowAtLow = Around(lowX, s.y, 10), highAtLow = Around(highX, s.y, 10);
+        drawnAt(s, static_cast<uint32_t>(s.high));
+        const std::vector<uint32_t> lowAtHigh = Around(lowX, s.y, 10), highAtHigh = Around(highX, s.y, 10);
+        // The handle leaves the low step and stands on the high one.
+        EXPECT_GT(Differing(lowAtLow, lowAtHigh), 100);
+        EXPECT_GT(Differing(highAtLow, highAtHigh), 100);
+    }
+    FadeReset();
 }
 
 }  // namespace

@@ -25,21 +25,32 @@ void RowLabel(KitCanvas& c, int32_t x, int32_t cy, int32_t size, const char* tex
     CanvasJTextCentred(c, x, cy - size / 2 - 2, KitTextWidth(size, text), size + 4, size, text, kCream, &kOutline);
 }
 
-// A flower, shut (a bud) or open.
+// A flower, shut (a bud on its leaves) or open (five petals round a gold
+// heart), as large as its cell.
 void Flower(KitCanvas& c, SheetBox b, bool open, KitRgb petal) {
-    int32_t cx = b.x + b.w / 2, cy = b.y + b.h / 2, r = std::min(b.w, b.h) / 2 - 2;
-    for (int32_t dy = -r; dy <= r; ++dy)
-        for (int32_t dx = -r; dx <= r; ++dx) {
-            int32_t d2 = dx * dx + dy * dy;
-            if (open) {
-                int32_t ring = d2 * 16 / (r * r);
-                bool petalAt = d2 <= r * r && ((dx * dx * 3 < dy * dy * 4 + r * r / 3) || ring < 9);
-                if (ring < 2) CanvasPlot(c, cx + dx, cy + dy, kGold);
-                else if (petalAt) CanvasPlot(c, cx + dx, cy + dy, petal);
-            } else if (dx * dx * 4 + dy * dy <= r * r) {
-                CanvasPlot(c, cx + dx, cy + dy, KitRgb{80, 140, 80});
-            }
-        }
+    const int32_t cx = b.x + b.w / 2, cy = b.y + b.h / 2, r = std::min(b.w, b.h) / 2 - 1;
+    auto disc = [&c](int32_t x0, int32_t y0, int32_t rx, int32_t ry, KitRgb colour) {
+        for (int32_t dy = -ry; dy <= ry; ++dy)
+            for (int32_t dx = -rx; dx <= rx; ++dx)
+                if (dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry) CanvasPlot(c, x0 + dx, y0 + dy, colour);
+    };
+    if (!open) {
+        disc(cx - r / 3, cy + r / 3, r / 3, r / 6, KitRgb{70, 130, 70});
+        disc(cx + r / 3, cy + r / 3, r / 3, r / 6, KitRgb{70, 130, 70});
+        disc(cx, cy - r / 8, r / 3, r / 2, KitRgb{90, 160, 90});
+        disc(cx, cy - r / 2, r / 6, r / 6, petal);
+        return;
+    }
+    // The petals' directions from the top, clockwise, in thousandths.
+    static const int32_t kSin[5] = {0, 951, 588, -588, -951}, kCos[5] = {1000, 309, -809, -809, 309};
+    const KitRgb edge{static_cast<uint8_t>(petal.r * 3 / 4), static_cast<uint8_t>(petal.g * 3 / 4),
+                      static_cast<uint8_t>(petal.b * 3 / 4)};
+    for (int32_t k = 0; k < 5; ++k) {
+        const int32_t px = cx + kSin[k] * r * 55 / 100000, py = cy - kCos[k] * r * 55 / 100000;
+        disc(px, py, r * 45 / 100, r * 45 / 100, edge);
+        disc(px, py, r * 45 / 100 - 2, r * 45 / 100 - 2, petal);
+    }
+    disc(cx, cy, r / 4, r / 4, kGold);
 }
 
 // A slider's handle: the cell is drawn turned by 90 degrees, so its long

@@ -43,7 +43,7 @@ void HoverButton(KitCanvas& c, SheetBox b, const char* text) {
 
 void Disabled(KitCanvas& c, int32_t x, int32_t y, int32_t w, int32_t h, const char* text) {
     int32_t r = std::min({10, w / 4, h / 4});
-    CanvasRoundRect(c, x, y, w, h, r, 2, KitRgb{70, 72, 80}, kGrey, 240);
+    CanvasRoundRect(c, x, y, w, h, r, 2, KitRgb{70, 72, 80}, kGrey, 255);
     CanvasJTextCentred(c, x, y, w, h, FitText(w, h, text), text, kGrey);
 }
 
