@@ -309,9 +309,14 @@ KitCanvas DemoNameSheet() {
 KitCanvas DemoBackdrop() {
     KitCanvas c = MakeCanvas(800, 600, KitRgb{0, 0, 0}, 255);
     CanvasVerticalGradient(c, 0, 0, 800, 600, KitRgb{36, 48, 96}, KitRgb{96, 70, 120});
+    // Faint stars, a little lighter than the ground, so no label seems to
+    // carry a mark beside it.
     for (int32_t y = 0; y < 600; y += 40)
-        for (int32_t x = (y / 40) % 2 * 40; x < 800; x += 80)
-            CanvasFillRect(c, x + 18, y + 18, 4, 4, KitRgb{140, 130, 190});
+        for (int32_t x = (y / 40) % 2 * 40; x < 800; x += 80) {
+            const KitRgb g = c.pixels[static_cast<size_t>(y + 19) * 800 + static_cast<size_t>(x + 19)];
+            CanvasFillRect(c, x + 19, y + 19, 2, 2,
+                           KitRgb{static_cast<uint8_t>(g.r + 36), static_cast<uint8_t>(g.g + 36), static_cast<uint8_t>(g.b + 40)});
+        }
     return c;
 }
 
