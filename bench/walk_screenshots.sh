@@ -51,20 +51,23 @@ for tool in convert import montage xdotool python3; do command -v $tool >/dev/nu
 #   shot NAME [X0 Y0 X1 Y1]   the screen as the headless frame shows it (compared over the box), kept
 #   sync NAME [box]           the same, not kept
 #   snap NAME                 kept as it is now (an animation the two runs cannot share)
+#   fade NAME LO HI           kept once the screen's corner is between LO and HI bright
+#                             (a fade of the logo, which lasts frames, not milliseconds)
 #   advance N                 N clicks into the message window
 expand() { awk '$1 == "advance" { for (i = 0; i < $2; i++) print "click 300 560"; next } { print }'; }
-# A new game: logo, title, name entry, the message window, menus, saves and
-# the configuration, then the story to both of ending A's last choices (extra
-# clicks in the window do nothing while a choice waits).
+# Logo and title, the configuration (leaving the text speed at its top, so
+# that no message is caught half typed), a new game: name entry, the message
+# window, menus and saves, then the story to both of ending A's last choices
+# (extra clicks in the window do nothing while a choice waits).
 story_tour() {
   expand <<'EOF'
-move 790 590
 wait 250
-snap logo_fading_in
+fade logo_fading_in 60 200
+move 790 590
 wait 1500
-snap logo
+fade logo 0 30
 wait 2100
-snap logo_fading_out
+fade logo_fading_out 60 200
 wait 3500
 shot title
 move 616 254
@@ -77,6 +80,42 @@ move 616 425
 shot title_extras_lit
 move 616 483
 shot title_quit_lit
+click 616 367
+move 600 585
+shot config_volume
+click 480 74
+click 672 124
+click 672 174
+click 657 268
+move 600 585
+shot config_volume_ends
+click 113 208
+move 600 585
+shot config_environment
+click 354 156
+click 674 292
+move 647 356
+shot config_environment_ends_all_lit
+click 647 356
+click 645 468
+click 645 523
+move 600 585
+shot config_environment_other_options
+click 562 523
+click 562 468
+click 539 356
+click 514 292
+click 674 156
+move 420 76
+wait 1700
+shot config_help_balloon
+click 113 144
+click 573 268
+click 576 74
+click 576 124
+rclick
+wait 1500
+sync title_again
 move 616 254
 wait 1700
 shot title_help_balloon
@@ -103,10 +142,6 @@ advance 1
 wait 2500
 advance 1
 wait 2500
-advance 1
-wait 2000
-advance 1
-wait 2000
 shot message_with_name_plate
 move 664 445
 shot message_log_lit
@@ -165,42 +200,6 @@ click 105 335
 move 600 585
 shot automatic_list_empty
 rclick
-click 708 488
-click 400 296
-move 600 585
-shot config_volume
-click 480 74
-click 672 124
-click 672 174
-click 657 268
-move 600 585
-shot config_volume_ends
-click 113 208
-move 600 585
-shot config_environment
-click 354 156
-click 674 292
-move 647 356
-shot config_environment_ends_all_lit
-click 647 356
-click 645 468
-click 645 523
-move 600 585
-shot config_environment_other_options
-click 562 523
-click 562 468
-click 539 356
-click 514 292
-click 674 156
-move 420 76
-wait 1700
-shot config_help_balloon
-click 113 144
-click 573 268
-click 576 74
-click 576 124
-rclick
-wait 1000
 advance 13
 move 400 100
 shot choice_of_two
@@ -217,8 +216,9 @@ shot choice_of_three_lit
 click 400 131
 move 300 560
 wait 1500
-advance 8
-wait 1000
+advance 4
+tap 300 560
+wait 3000
 shot staff_roll 0 90 800 530
 wait 8000
 advance 3
@@ -256,8 +256,9 @@ sync storm_again
 click 400 131
 move 300 560
 wait 1500
-advance 8
-wait 9000
+advance 4
+tap 300 560
+wait 11000
 advance 3
 move 400 20
 shot choice_of_five
@@ -273,14 +274,20 @@ snap slideshow_3
 EOF
 }
 
-# The extras on the progress of both endings: gallery, sound room, both
-# replay lists and a replay of each, the open flowers, the load list from the
-# title and the last two dialogs.
+# The extras on the progress of both endings (the text speed at its top
+# first): gallery, sound room, both replay lists and a replay of each, the
+# open flowers, the load list from the title and the last two dialogs.
 extras_tour() {
   expand <<'EOF'
 move 790 590
 wait 7000
 sync title
+click 616 367
+click 113 208
+click 674 156
+rclick
+wait 1500
+sync title_again
 click 616 425
 move 790 590
 wait 1000
@@ -337,8 +344,9 @@ click 115 321
 click 502 190
 wait 3000
 shot ending_replay
-advance 4
-wait 1500
+advance 1
+tap 300 560
+wait 3000
 shot ending_replay_staff_roll 0 90 800 530
 wait 6000
 move 790 590
@@ -372,8 +380,9 @@ shot dialog_quit
 EOF
 }
 
-# The headless driver's frames of a tour, in game time, into DIR/ref (each
-# step waits long enough for the screen to settle).
+# The headless driver's frames of a tour, in game time, into DIR/ref: after
+# every input, the screen once every transition it set off has ended (the
+# longest of the demo's take under three seconds).
 reference_frames() {  # dir tour-function
   mkdir -p "$1/ref"
   "$2" | python3 -c '
@@ -386,14 +395,14 @@ for line in sys.stdin:
     if not w: continue
     if w[0] == "move": out.append("%d move %s %s" % (t, w[1], w[2])); t += 300
     elif w[0] in ("click", "tap"):
-        out.append("%d move %s %s" % (t, w[1], w[2])); out.append("%d click left" % (t + 100)); t += 1700
-    elif w[0] == "rclick": out.append("%d click right" % t); t += 1700
-    elif w[0] == "key": out.append("%d tap %s" % (t, w[1])); t += 1700
+        out.append("%d move %s %s" % (t, w[1], w[2])); out.append("%d click left" % (t + 100)); t += 3000
+    elif w[0] == "rclick": out.append("%d click right" % t); t += 3000
+    elif w[0] == "key": out.append("%d tap %s" % (t, w[1])); t += 3000
     elif w[0] == "wait": t += int(w[1])
-    elif w[0] in ("shot", "sync", "snap"): out.append("%d frame %s.bmp" % (t, w[1])); t += 50
+    elif w[0] in ("shot", "sync", "snap", "fade"): out.append("%d frame %s.bmp" % (t, w[1])); t += 250
     if w[0] in ("click", "rclick", "key"):
         steps += 1
-        out.append("%d frame settled_%d.bmp" % (t - 50, steps))
+        out.append("%d frame settled_%d.bmp" % (t - 250, steps))
 out.append("%d end" % (t + 100))
 print("\n".join(out))' >"$1/ref/t.txt"
   (cd "$1/run" && "$driver" "$1/ref/t.txt" >"$1/ref/out.txt" 2>&1) || fail "the headless driver failed on the tour"
@@ -446,7 +455,14 @@ measure() {
   scale=$s
 }
 point() { python3 -c "print(round($ox + $1 * $scale), round($oy + $2 * $scale))"; }
-pointer() { read -r px py < <(point "$1" "$2"); xdotool mousemove --window "$win" "$px" "$py"; }
+# The game pauses while its window is inactive: input goes to it active.
+active() {
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && return
+  echo "walk screenshots: the window was inactive; activated again" >&2
+  xdotool windowactivate "$win" 2>/dev/null
+  sleep 0.3
+}
+pointer() { active; read -r px py < <(point "$1" "$2"); xdotool mousemove --window "$win" "$px" "$py"; }
 press() {  # button held over a few frames: the game reads it once a frame
   xdotool mousedown "$1"; sleep 0.15; xdotool mouseup "$1"
 }
@@ -483,16 +499,48 @@ window_tour() {  # mode dir tour-function out-dir
     [ -n "$ok" ] || fail "$mode: the window never showed the screen '$frame' of the headless run"
     prev=$dir/ref/$frame.bmp
   }
+  # settle: after an input, up to 30 s for the screen the headless run
+  # settled on.  An input the game let pass (it came while a transition still
+  # ran, which a loaded machine draws slower) is given again while the window
+  # still shows the screen from before it.
+  settle() {
+    local frame=$dir/ref/settled_$settled.bmp tries
+    for tries in $(seq 120); do
+      grab || continue
+      matches "$frame" "$prev" && { prev=$frame; return; }
+      if [ $((tries % 8)) -eq 0 ] && [ "$prev" != - ] && matches "$prev" "$frame"; then
+        echo "walk screenshots: $mode: step $settled let pass; given again" >&2
+        input
+      fi
+      sleep 0.25
+    done
+    fail "$mode: the window never showed the screen 'settled_$settled' of the headless run"
+  }
+  input() {
+    case $step in
+      click|tap) pointer "$a" "$b"; sleep 0.25; press 1 ;;
+      rclick) active; press 3 ;;
+      key) active; xdotool key "$( [ "$a" = pageup ] && echo Prior || echo "$a")" ;;
+    esac
+  }
   while read -r step a b c d; do
     case $step in
       move) pointer "$a" "$b"; sleep 0.3 ;;
-      click|tap) pointer "$a" "$b"; sleep 0.25; press 1 ;;
-      rclick) press 3 ;;
-      key) xdotool key "$( [ "$a" = pageup ] && echo Prior || echo "$a")" ;;
+      click|tap|rclick|key) input ;;
       wait) sleep "$(python3 -c "print($a / 1000)")" ;;
       snap)
         n=$((n + 1))
         import -window "$win" "$out/$(printf %02d $n)_$a.png" ;;
+      fade)
+        for _ in $(seq 40); do
+          grab && python3 -c "
+import sys
+f = open('$work/shot.rgb', 'rb').read()
+sys.exit(0 if $b <= sum(f[(20 * 800 + 20) * 3:][:3]) // 3 <= $c else 1)" && break
+          sleep 0.05
+        done
+        n=$((n + 1))
+        cp "$work/grab.png" "$out/$(printf %02d $n)_$a.png" ;;
       shot|sync)
         wait_for "$a" $b $c $d
         if [ "$step" = shot ]; then
@@ -500,7 +548,7 @@ window_tour() {  # mode dir tour-function out-dir
           cp "$work/grab.png" "$out/$(printf %02d $n)_$a.png"
         fi ;;
     esac
-    case $step in click|rclick|key) settled=$((settled + 1)); sleep 0.3; wait_for "settled_$settled" ;; esac
+    case $step in click|rclick|key) settled=$((settled + 1)); sleep 0.3; settle ;; esac
   done < <("$tour")
   kill "$game_pid" 2>/dev/null
   wait "$game_pid" 2>/dev/null
@@ -533,7 +581,7 @@ if [ "$modes" = headless ]; then
   rm -rf "$out" && mkdir -p "$out"
   n=0
   for part in story extras; do
-    for name in $("${part}_tour" | awk '$1 == "shot" || $1 == "snap" {print $2}'); do
+    for name in $("${part}_tour" | awk '$1 == "shot" || $1 == "snap" || $1 == "fade" {print $2}'); do
       n=$((n + 1))
       convert "$work/$part/ref/$name.bmp" "$out/$(printf %02d $n)_$name.png"
     done
@@ -561,6 +609,7 @@ if [ -d "$build/screens/window" ]; then
     f=$(ls "$build/screens/window/"*"_$name.png" 2>/dev/null | head -n1)
     [ -n "$f" ] && sheet+=("$f")
   done
-  montage "${sheet[@]}" -tile 4x -geometry 256x192+4+4 -background '#20243a' "$work/sheet.png" &&
-    convert "$work/sheet.png" -colors 192 "$here/../docs/screens.png" && echo "docs/screens.png"
+  montage "${sheet[@]}" -tile 4x -geometry 240x180+3+3 -background '#20243a' "$work/sheet.png" &&
+    convert "$work/sheet.png" -dither None -colors 128 -define png:compression-level=9 "$here/../docs/screens.png" &&
+    echo "docs/screens.png"
 fi
