@@ -420,8 +420,8 @@ grab() {
 }
 
 # Whether the window shows FRAME: the points of a 10-pixel grid (over the box,
-# if given) where FRAME differs from the frame before it, within a tolerance,
-# 85 % of them at least.
+# if given) where FRAME differs from the frame before it, within a tolerance
+# and a couple of pixels, 85 % of them at least.
 matches() {  # frame previous [x0 y0 x1 y1]
   python3 - "$work/shot.rgb" "$@" <<'PY'
 import sys
@@ -439,8 +439,10 @@ for y in range(y0 + 5, y1, 10):
         if prev is not None and rp(prev, x, y) == r:
             continue
         total += 1
-        at = (y * 800 + x) * 3
-        same += max(abs(shot[at + k] - r[k]) for k in range(3)) <= 40
+        # Near the point: full screen scales the frame and lands the pointer
+        # (so a balloon) a pixel off.
+        same += any(max(abs(shot[((y + dy) * 800 + x + dx) * 3 + k] - r[k]) for k in range(3)) <= 40
+                    for dy in (0, -2, 2) for dx in (0, -2, 2) if 0 <= y + dy < 600 and 0 <= x + dx < 800)
 sys.exit(0 if total == 0 or same >= 0.85 * total else 1)
 PY
 }
@@ -473,17 +475,7 @@ window_tour() {  # mode dir tour-function out-dir
   mkdir -p "$dir/window"
   cp -r "$dir/set/." "$dir/window/"
   cd "$dir/window" || fail "no run directory"
-  local isolate=()
-  if unshare -n true 2>/dev/null; then isolate=(unshare -n); fi
-  "${isolate[@]}" "$game" >"$dir/game.log" 2>&1 &
-  game_pid=$!
-  win=""
-  for _ in $(seq 300); do
-    win=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || fail "no window titled '$title'"
+  launch_game "$game" "$dir/game.log"
   xdotool windowactivate "$win" 2>/dev/null
   if [ "$mode" = full ]; then xdotool key F2; sleep 1; fi
   measure
