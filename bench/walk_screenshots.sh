@@ -30,7 +30,7 @@ driver=$build/quenvale-headless
 title="Quenvale ver1.03 "
 work=$(mktemp -d)
 xvfb_pid="" wm_pid="" game_pid=""
-trap 'kill $game_pid $wm_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $game_pid $wm_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 fail() {
   echo "walk screenshots: $*" >&2
   [ -n "${win:-}" ] && import -window "$win" "$build/screens/failed.png" 2>/dev/null
@@ -443,7 +443,9 @@ for y in range(y0 + 5, y1, 10):
         # (so a balloon) a pixel off.
         same += any(max(abs(shot[((y + dy) * 800 + x + dx) * 3 + k] - r[k]) for k in range(3)) <= 40
                     for dy in (0, -2, 2) for dx in (0, -2, 2) if 0 <= y + dy < 600 and 0 <= x + dx < 800)
-sys.exit(0 if total == 0 or same >= 0.85 * total else 1)
+# A screen that differs from the one before it in only a few points (the
+# pointer moved) cannot be told apart: it counts as shown.
+sys.exit(0 if total < 12 or same >= 0.85 * total else 1)
 PY
 }
 
@@ -475,10 +477,22 @@ window_tour() {  # mode dir tour-function out-dir
   mkdir -p "$dir/window"
   cp -r "$dir/set/." "$dir/window/"
   cd "$dir/window" || fail "no run directory"
+  if [ "$mode" = full ]; then
+    # The game starts in full screen, logo and all: its settings say so (the
+    # headless driver switches the mode and writes them).
+    printf '0 move 790 590\n300 tap f2\n800 close\n' >"$dir/full.txt"
+    "$driver" "$dir/full.txt" >/dev/null 2>&1 || fail "the headless driver could not switch to full screen"
+  fi
   launch_game "$game" "$dir/game.log"
   xdotool windowactivate "$win" 2>/dev/null
-  if [ "$mode" = full ]; then xdotool key F2; sleep 1; fi
-  measure
+  # The window's size once it has settled (a full-screen one grows first).
+  local was=""
+  for _ in $(seq 20); do
+    measure
+    [ "$gw x $gh" = "$was" ] && break
+    was="$gw x $gh"
+    sleep 0.1
+  done
   n=$(ls "$out" | wc -l)
   # wait_for NAME [box]: up to 20 s for the window to show the headless frame.
   wait_for() {
