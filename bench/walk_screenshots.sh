@@ -63,11 +63,11 @@ story_tour() {
   expand <<'EOF'
 wait 250
 fade logo_fading_in 60 200
-move 790 590
 wait 1500
 fade logo 0 30
 wait 2100
 fade logo_fading_out 60 200
+move 790 590
 wait 3500
 shot title
 move 616 254
@@ -485,14 +485,7 @@ window_tour() {  # mode dir tour-function out-dir
   fi
   launch_game "$game" "$dir/game.log"
   xdotool windowactivate "$win" 2>/dev/null
-  # The window's size once it has settled (a full-screen one grows first).
-  local was=""
-  for _ in $(seq 20); do
-    measure
-    [ "$gw x $gh" = "$was" ] && break
-    was="$gw x $gh"
-    sleep 0.1
-  done
+  local measured=""
   n=$(ls "$out" | wc -l)
   # wait_for NAME [box]: up to 20 s for the window to show the headless frame.
   wait_for() {
@@ -530,23 +523,34 @@ window_tour() {  # mode dir tour-function out-dir
     esac
   }
   while read -r step a b c d; do
+    if [ -z "$measured" ] && [ "$step" != fade ] && [ "$step" != wait ]; then
+      # The window's size once it has settled (a full-screen one grows first).
+      local was=""
+      for _ in $(seq 20); do
+        measure
+        [ "$gw x $gh" = "$was" ] && break
+        was="$gw x $gh"
+        sleep 0.1
+      done
+      measured=1
+    fi
     case $step in
       move) pointer "$a" "$b"; sleep 0.3 ;;
       click|tap|rclick|key) input ;;
-      wait) sleep "$(python3 -c "print($a / 1000)")" ;;
+      wait) [ -n "$measured" ] && sleep "$(python3 -c "print($a / 1000)")" ;;  # the logo's fades pace themselves
       snap)
         n=$((n + 1))
         import -window "$win" "$out/$(printf %02d $n)_$a.png" ;;
       fade)
-        for _ in $(seq 40); do
-          grab && python3 -c "
-import sys
-f = open('$work/shot.rgb', 'rb').read()
-sys.exit(0 if $b <= sum(f[(20 * 800 + 20) * 3:][:3]) // 3 <= $c else 1)" && break
-          sleep 0.05
+        # The corner's brightness, read fast (the logo's fades are short).
+        for _ in $(seq 300); do
+          import -window "$win" -crop 1x1+20+20 +repage -depth 8 txt:- 2>/dev/null |
+            sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
+            awk -v lo="$b" -v hi="$c" '{ v = ($1 + $2 + $3) / 3; ok = v >= lo && v <= hi } END { exit !ok }' && break
+          sleep 0.02
         done
         n=$((n + 1))
-        cp "$work/grab.png" "$out/$(printf %02d $n)_$a.png" ;;
+        import -window "$win" "$out/$(printf %02d $n)_$a.png" ;;
       shot|sync)
         wait_for "$a" $b $c $d
         if [ "$step" = shot ]; then
