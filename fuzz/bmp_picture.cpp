@@ -34,8 +34,7 @@ void FreshList(int32_t slot) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
-        FuzzEnterScratchDir();
-        FuzzHarnessInit();
+        FuzzHarnessInitInScratchDir();
         FuzzVideoInit();
         for (int32_t slot = 0; slot < 3; ++slot) CreateTextureSlot(slot, kSlotSizes[slot][0], kSlotSizes[slot][1]);
         return true;

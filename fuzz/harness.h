@@ -77,3 +77,9 @@ inline void FuzzSoundInit() {
 
 // Forgets the message boxes shown so far, so a long run does not pile them up.
 inline void FuzzForgetMessageBoxes() { HeadlessClearMessageBoxes(); }
+
+// The harness, in a scratch folder of its own with the folders given.
+inline void FuzzHarnessInitInScratchDir(std::initializer_list<const char*> folders = {}) {
+    FuzzEnterScratchDir(folders);
+    FuzzHarnessInit();
+}

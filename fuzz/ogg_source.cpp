@@ -26,8 +26,7 @@ constexpr size_t kNeighbour = 64;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
-        FuzzEnterScratchDir({"SOUND"});
-        FuzzHarnessInit();
+        FuzzHarnessInitInScratchDir({"SOUND"});
         FuzzSoundInit();
         return true;
     }();

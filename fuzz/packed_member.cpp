@@ -29,8 +29,7 @@ uint32_t SizeOf(uint8_t nudge, uint32_t rest) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
-        FuzzEnterScratchDir();
-        FuzzHarnessInit();
+        FuzzHarnessInitInScratchDir();
         FuzzVideoInit();
         CreateTextureSlot(0, 1024, 1024);
         CreateTextureSlot(1, 64, 32);

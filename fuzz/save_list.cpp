@@ -27,8 +27,7 @@ constexpr size_t kRowBytes = kTextFields + sizeof(SaveRecord::time);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
-        FuzzEnterScratchDir({"SAVE"});
-        FuzzHarnessInit();
+        FuzzHarnessInitInScratchDir({"SAVE"});
         FuzzVideoInit();
         // The real fonts when the machine has them; the drawing is the same.
         if (!TextFontInit()) {

@@ -24,8 +24,7 @@ ArchiveIndexEntry g_scriptRow;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
-        FuzzEnterScratchDir({"SAVE", "SCRIPT"});
-        FuzzHarnessInit();
+        FuzzHarnessInitInScratchDir({"SAVE", "SCRIPT"});
         std::strcpy(g_scriptRow.name, "SCRIPT/sc0001.bin");
         ScriptIndex = {&g_scriptRow, 1};
         return true;

@@ -40,8 +40,7 @@ std::string ReadAll(const char* path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
-        FuzzEnterScratchDir({"SAVE"});
-        FuzzHarnessInit();
+        FuzzHarnessInitInScratchDir({"SAVE"});
         FuzzSoundInit();
         // The start-up's lock: the clean-up of cut-off writes runs as well.
         if (PlatformLockFolder(kSaveFolder) != FolderLock::Held) std::abort();

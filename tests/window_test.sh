@@ -129,28 +129,25 @@ rc=$?
 grep -q "SAVE is in use" "$work/headless.log" || fail "quenvale-headless did not say why: $(cat "$work/headless.log")"
 kill -0 $game_pid 2>/dev/null || fail "the first copy stopped"
 
-kill -TERM $game_pid
-for _ in $(seq 300); do kill -0 $game_pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $game_pid 2>/dev/null && fail "the game did not close"
-wait $game_pid
-rc=$?
-[ $rc -eq 0 ] || fail "the game exited with $rc"
-size=$(stat -c %s "$work/SAVE/sys.dat" 2>/dev/null || echo 0)
-[ "$size" -eq 7552 ] || fail "SAVE/sys.dat is $size bytes, not 7552"
+# A signal closes the window as the close button does: exit 0, settings written.
+close_by() {  # signal
+  kill -"$1" $game_pid
+  for _ in $(seq 300); do kill -0 $game_pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $game_pid 2>/dev/null && fail "the game did not close on SIG$1"
+  wait $game_pid
+  rc=$?
+  [ $rc -eq 0 ] || fail "the game exited with $rc on SIG$1"
+  size=$(stat -c %s "$work/SAVE/sys.dat" 2>/dev/null || echo 0)
+  [ "$size" -eq 7552 ] || fail "after SIG$1 SAVE/sys.dat is $size bytes, not 7552"
+}
+close_by TERM
 # A hang-up closes the same way (by default it would end the process unsaved).
 rm -f SAVE/sys.dat
 "$game" >"$work/hangup.log" 2>&1 &
 game_pid=$!
 for _ in $(seq 300); do xdotool search --name "^$title\$" >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 0.5
-kill -HUP $game_pid
-for _ in $(seq 300); do kill -0 $game_pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $game_pid 2>/dev/null && fail "the game did not close on SIGHUP"
-wait $game_pid
-rc=$?
-[ $rc -eq 0 ] || fail "the game exited with $rc on SIGHUP"
-size=$(stat -c %s "$work/SAVE/sys.dat" 2>/dev/null || echo 0)
-[ "$size" -eq 7552 ] || fail "after SIGHUP SAVE/sys.dat is $size bytes, not 7552"
+close_by HUP
 # Pacing under a window manager: framed, started in full screen ("SAVE/sys.dat"
 # of zeros: screen mode 0) and F2 into full screen.  The game prints each
 # measuring period's logic and drawn frame counts with QUENVALE_FRAME_RATES;

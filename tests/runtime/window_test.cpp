@@ -64,6 +64,13 @@ protected:
     static void WriteSysDat(const SettingsBlockRecord& block, size_t size = sizeof(SettingsBlockRecord)) {
         WriteBytes(kSystemDataPath, std::string(reinterpret_cast<const char*>(&block), size));
     }
+    // The one message box of a refused second copy.
+    static void ExpectAlreadyRunningBox() {
+        ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+        EXPECT_EQ(HeadlessMessageBoxes()[0].text,
+                  "\x8A\xF9\x82\xC9\x8BN\x93\xAE\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B");  // 既に起動しています。
+        EXPECT_EQ(HeadlessMessageBoxes()[0].caption, "Quenvale ver1.03 ");
+    }
     static bool Logged(const std::string& entry) {
         const auto& log = HeadlessWindowLog();
         return std::find(log.begin(), log.end(), entry) != log.end();
@@ -163,10 +170,7 @@ TEST_F(WindowTest, UnterminatedStoredNamesAreCutAt31Bytes) {
 TEST_F(WindowTest, SecondCopyShowsMessageAndExits) {
     HeadlessSetOtherInstance(1);
     EXPECT_EQ(StartUp(), -1);
-    ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
-    EXPECT_EQ(HeadlessMessageBoxes()[0].text,
-              "\x8A\xF9\x82\xC9\x8BN\x93\xAE\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B");  // 既に起動しています。
-    EXPECT_EQ(HeadlessMessageBoxes()[0].caption, "Quenvale ver1.03 ");
+    ExpectAlreadyRunningBox();
     EXPECT_FALSE(PlatformWindowExists());
 }
 
@@ -345,10 +349,7 @@ TEST_F(WindowTest, ASaveFolderAnotherCopyHoldsRefusesTheStart) {
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     EXPECT_EQ(StartUp(), -1);
-    ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
-    EXPECT_EQ(HeadlessMessageBoxes()[0].text,
-              "\x8A\xF9\x82\xC9\x8BN\x93\xAE\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B");  // 既に起動しています。
-    EXPECT_EQ(HeadlessMessageBoxes()[0].caption, "Quenvale ver1.03 ");
+    ExpectAlreadyRunningBox();
     EXPECT_FALSE(PlatformWindowExists());
     EXPECT_EQ(ReadBytes("SAVE/sys.dat.tmpAb12Cd"), "the other copy's write");
     EXPECT_FALSE(std::filesystem::exists(kSystemDataPath));
