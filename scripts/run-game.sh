@@ -23,9 +23,9 @@ for d in PICTURE SOUND SCRIPT; do
 done
 # Saves made while the game still played inside the build tree come along
 # once, into a save folder that has none of its own yet.
-if [ -d "$data/SAVE" ] && [ -z "$(ls -A "$play/SAVE")" ]; then
-  shopt -s nullglob
-  old=("$data"/SAVE/sys.dat "$data"/SAVE/*.sav "$data"/SAVE/*.bmp)
+if [ -z "$(ls -A "$play/SAVE")" ]; then
+  old=()
+  for f in "$data"/SAVE/sys.dat "$data"/SAVE/*.sav "$data"/SAVE/*.bmp; do [ -f "$f" ] && old+=("$f"); done
   if [ ${#old[@]} -gt 0 ]; then
     cp -p "${old[@]}" "$play/SAVE/"
     echo "run-game.sh: copied the saves of $data/SAVE to $play/SAVE" >&2

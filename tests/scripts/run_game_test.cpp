@@ -23,8 +23,9 @@ void WriteScript(const std::string& path, const std::string& text) {
 class RunGame : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The data set as the build makes it, with its empty SAVE/.
         for (const char* d : {"tree/scripts", "tree/build/demo-data/PICTURE", "tree/build/demo-data/SOUND",
-                              "tree/build/demo-data/SCRIPT", "bin", "home"})
+                              "tree/build/demo-data/SCRIPT", "tree/build/demo-data/SAVE", "bin", "home"})
             fs::create_directories(d);
         fs::copy_file(std::string(QV_SOURCE_DIR) + "/scripts/run-game.sh", "tree/scripts/run-game.sh");
         WriteScript("bin/cmake", "#!/bin/sh\necho \"cmake $*\" >> \"" + dir.path + "/calls.txt\"\n");
@@ -60,7 +61,8 @@ TEST_F(RunGame, BuildsOnlyTheGameAndItsDataSetThenStartsItInThePlayersFolder) {
         EXPECT_EQ(fs::canonical(play / d), fs::canonical(std::string("tree/build/demo-data/") + d)) << d;
     }
     EXPECT_TRUE(fs::is_directory(play / "SAVE"));
-    EXPECT_FALSE(fs::exists("tree/build/demo-data/SAVE")) << "nothing is saved in the build tree";
+    EXPECT_TRUE(fs::is_empty("tree/build/demo-data/SAVE")) << "nothing is saved in the build tree";
+    EXPECT_TRUE(fs::is_empty(play / "SAVE"));
 
     // The saves stay through the next start, and through a build tree made anew.
     WriteBytes((play / "SAVE/save1.sav").string(), "the player's save");
