@@ -36,7 +36,7 @@ fuzz() {
   local targets=(interpreter huffman_decode save_record picture_waits bmp_picture packed_member wave ogg_source
                  sys_dat save_list)
   CC=clang CXX=clang++ configure build-fuzz -DQV_FUZZ=ON -DQV_SANITIZE=address -DQV_BENCH=OFF
-  cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}" || return 1
+  cmake --build build-fuzz -j "$jobs" --target fuzzers || return 1
   local corpus rc=0
   corpus=$(mktemp -d)
   for t in "${targets[@]}"; do mkdir "$corpus/$t"; done
