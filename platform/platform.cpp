@@ -22,6 +22,8 @@
 
 #include <unistd.h>
 
+#include "platform/file_io.h"
+#include "platform/hang_up.h"
 #include "platform/headless.h"
 #include "platform/sdl_backend.h"
 #include "platform/sjis.h"
@@ -170,12 +172,14 @@ int PlatformInit(PlatformBackend backend) {
         g_sdl = false;
         return 0;
     }
+    HangUpCatch();
     return 1;
 }
 
 void PlatformShutdown() {
     if (g_win.exists) PlatformDestroyWindow();
     PlatformReleaseSingleInstance();
+    PlatformUnlockFolder();
     if (g_sdl) SdlShutdown();
     g_sdl = false;
 }
@@ -399,6 +403,7 @@ void PlatformSetTopmost(int topmost) {
 // --- events ------------------------------------------------------------------------
 int PlatformPeekEvent(PlatformEvent* ev) {
     if (g_sdl) SdlPump();
+    if (HangUpTake()) HeadlessClose();
     if (g_events.empty()) return 0;
     *ev = g_events.front();
     g_events.pop_front();
@@ -638,6 +643,7 @@ int PlatformDesktopRefreshRate() { return g_sdl ? SdlDesktopRefreshRate() : g_de
 void HeadlessReset() {
     g_win = WindowModel{};
     g_events.clear();
+    HangUpForget();
     {
         std::lock_guard<std::mutex> guard(g_logLock);
         g_boxes.clear();

@@ -15,7 +15,9 @@
 enum class PlatformBackend { Headless, Sdl };
 
 // Brings up the chosen backend.  Returns 1, or 0 when the backend cannot start
-// (no display for SDL).  Safe to call again after PlatformShutdown.
+// (no display for SDL).  Safe to call again after PlatformShutdown.  From then
+// on a hang-up (SIGHUP) arrives as a Close event, as SIGTERM and SIGINT do
+// through SDL.
 int PlatformInit(PlatformBackend backend);
 void PlatformShutdown();
 PlatformBackend PlatformCurrentBackend();

@@ -157,16 +157,24 @@ int32_t SaveGameData(int32_t withThumbnail, int32_t kind, int32_t slot, void* re
             SettingsBlock.autoSaveCounter = 1;
         slot = static_cast<int32_t>(SettingsBlock.autoSaveCounter);
     }
-    char name[64];
-    SaveFileName(name, sizeof name, kind, slot, ".sav");
-    int32_t ok = PlatformWriteFileAtomic(name, &r, sizeof r);
-    if (withThumbnail == 1 && kind != SaveKindQuick) {
-        SaveFileName(name, sizeof name, kind, slot, ".bmp");
-        if (kind == SaveKindAuto) GetScreenShot(name, 0, 0, kThumbnailW, kThumbnailH);
+    char recordName[64], pictureName[64];
+    SaveFileName(recordName, sizeof recordName, kind, slot, ".sav");
+    const bool withPicture = withThumbnail == 1 && kind != SaveKindQuick;
+    // The record and its picture are one save: both are written before either
+    // replaces its old file, the picture first and the record last, so a save
+    // that fails keeps the old pair and the slot never shows the new text over
+    // an old picture, nor an old record under a picture of a later scene.
+    PlatformFileWrite files[2];
+    size_t count = 0;
+    if (withPicture) {
+        SaveFileName(pictureName, sizeof pictureName, kind, slot, ".bmp");
+        if (kind == SaveKindAuto) GetScreenShot(pictureName, 0, 0, kThumbnailW, kThumbnailH);
         int32_t size = ThumbnailSize < 0 ? 0 : ThumbnailSize > kThumbnailBufferBytes ? kThumbnailBufferBytes : ThumbnailSize;
-        if (!PlatformWriteFileAtomic(name, ThumbnailBuffer, static_cast<size_t>(size))) ok = 0;
-        if (kind == SaveKindAuto && SettingsBlock.autoSaveCounter < 51) SettingsBlock.autoSaveCounter += 1;
+        files[count++] = {pictureName, ThumbnailBuffer, static_cast<size_t>(size)};
     }
+    files[count++] = {recordName, &r, sizeof r};
+    int32_t ok = PlatformWriteFilesAtomic(files, count);
+    if (withPicture && kind == SaveKindAuto && SettingsBlock.autoSaveCounter < 51) SettingsBlock.autoSaveCounter += 1;
     SaveSystemData();
     return ok;
 }
