@@ -114,7 +114,9 @@ TEST(FileIo, AGroupIsReplacedWholeOrNotAtAll) {
                 SCOPED_TRACE(failing + " " + step + (firstExisted ? "" : ", no old first file"));
                 ::unlink(first.c_str());
                 failPath.clear();
-                if (firstExisted) ASSERT_EQ(PlatformWriteFileAtomic(first.c_str(), "old picture", 11), 1);
+                if (firstExisted) {
+                    ASSERT_EQ(PlatformWriteFileAtomic(first.c_str(), "old picture", 11), 1);
+                }
                 ASSERT_EQ(PlatformWriteFileAtomic(last.c_str(), "old record", 10), 1);
                 failPath = failing;
                 failStep = step;
@@ -204,7 +206,9 @@ TEST(FileIo, ALinkIsWrittenThroughAndStaysALink) {
             EXPECT_EQ(Slurp(dir.path + "/" + c.target), "new");
             EXPECT_EQ(Slurp(path), "new");
         }
-        if (c.target != "real/sys.dat") EXPECT_EQ(Slurp(dir / "real/sys.dat"), "old");
+        if (c.target != "real/sys.dat") {
+            EXPECT_EQ(Slurp(dir / "real/sys.dat"), "old");
+        }
         EXPECT_TRUE(S_ISFIFO(::stat((dir / "real/pipe").c_str(), &st) == 0 ? st.st_mode : 0));
         int entries = 0;  // real/: sys.dat, the FIFO and new.dat when it was made; no temporary file
         for (const char* name : {"sys.dat", "pipe", "new.dat"})
