@@ -16,6 +16,7 @@
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "scenario/opcodes.h"
+#include "scenario/picture_names.h"
 #include "scenario/sjis_text.h"
 #include "screens/save_data.h"
 #include "screens/sys_data.h"
@@ -33,9 +34,6 @@ static int32_t OperandBytes(int32_t op) {
 }
 
 // --- pictures, strips and fades the opcodes use ---------------------------------
-
-// A picture counts as shown while its sprite is active and not faded out.
-static bool SpriteShown(int32_t sprite) { return Sprites[sprite].active != 0 && Sprites[sprite].alpha != 0; }
 
 // The strip's horizontal movement, which the in-game screen animates.
 static void SetStaffRollMotion(int32_t sprite, double startX, double targetX) {
@@ -434,9 +432,7 @@ static void WriteWithPlayerEffects(Write write) {
 }
 
 void WriteAutoSave() {
-    if (!SpriteShown(4)) S.eventName[0] = '\0';
-    if (!SpriteShown(2)) S.charImage[0][0] = '\0';
-    if (!SpriteShown(3)) S.charImage[1][0] = '\0';
+    ForgetHiddenPictures();
     WriteWithPlayerEffects([] { ScenarioCalls.saveGameData(1, SaveKindAuto, 0, nullptr); });
 }
 

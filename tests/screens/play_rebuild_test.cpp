@@ -10,6 +10,7 @@
 
 #include "data/index_tables.h"
 #include "platform/platform.h"
+#include "runtime/draw_thread.h"
 #include "runtime/fade.h"
 #include "runtime/settings.h"
 #include "runtime/sprite.h"
@@ -17,12 +18,15 @@
 #include "runtime/texture.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
+#include "scenario/picture_names.h"
+#include "screens/sys_data.h"
 #include "screens/play.h"
 #include "screens/confirm.h"
 #include "screens/save_load.h"
 #include "screens/save_data.h"
 #include "tests/support/headless_env.h"
 #include "tests/support/picture_fixture.h"
+#include "tests/support/scene_fixture.h"
 #include "tests/support/script_fixture.h"
 #include "tests/support/video_setup.h"
 
@@ -156,6 +160,121 @@ TEST_F(PlayRebuildTest, AnUnsynchronisedEventPictureStandsAtItsPlaceAfterAMenu) 
     EXPECT_EQ(S.eventOutUnsynced, 0);
     EXPECT_STREQ(S.eventName, "");
     EXPECT_EQ(Sprites[4].active, 0);
+}
+
+// Every change that runs without a wait has an end the scene has already
+// moved past: a save made while it runs records that end, and the live
+// change runs on; a rebuild (with the scene's sprites still there, or after
+// another screen has cleared them) shows that end and nothing moves after it.
+TEST_F(PlayRebuildTest, AnUnsyncedChangeEndsInTheSaveAndTheRebuild) {
+    const std::string a = "CharOn name=\"ch11001\" position=\"BU_L\" effects=\"\" ms=0\n";
+    const std::string b = "CharOn name=\"ch12001\" position=\"BU_R\" effects=\"\" ms=0\n";
+    const std::string ev = "EventOn name=\"ev0010\" effects=\"\" ms=0 gallery=0 variant=0\n";
+    const std::string bg = "BgChange name=\"bg001a\" effects=\"\" ms=0\n";
+    constexpr const char kEv1[] = "PICTURE/EVENT/ev0010.bmp", kEv2[] = "PICTURE/EVENT/ev0020.bmp";
+    constexpr const char kBg1[] = "PICTURE/BG/bg001a.bmp", kBg2[] = "PICTURE/BG/bg002a.bmp";
+    constexpr const char kA[] = "PICTURE/CHAR/ch11001.bmp", kB[] = "PICTURE/CHAR/ch12001.bmp";
+    struct Case {
+        const char* what;
+        std::string script;  // the last instruction starts the change
+        int frames;          // frames after it, before the save
+        const char *event, *bg, *charA, *charB;
+        int32_t posA;
+    } cases[] = {
+        {"the first event picture fading in", bg + "EventOn name=\"ev0010\" effects=\"EF_FADE+NOSYNC\" ms=1000 "
+                                              "gallery=0 variant=0\n", 0, kEv1, kBg1, "", "", 0},
+        {"an event picture replaced", bg + ev + "EventOn name=\"ev0020\" effects=\"EF_LEFT+NOSYNC\" ms=1000 "
+                                      "gallery=0 variant=0\n", 3, kEv2, kBg1, "", "", 0},
+        {"an event picture leaving", bg + ev + "EventOff effects=\"EF_DOWN+NOSYNC\" ms=1000\n", 3, "", kBg1, "", "", 0},
+        {"the background changing", bg + "BgChange name=\"bg002a\" effects=\"EF_FADE+NOSYNC\" ms=1000\n", 3, "", kBg2,
+         "", "", 0},
+        {"a character leaving", bg + a + "CharOff position=\"BU_L\" effects=\"EF_LEFT+NOSYNC\" ms=1000\n", 3, "", kBg1,
+         "", "", 1},
+        {"a character coming in", bg + "CharOn name=\"ch11001\" position=\"BU_R\" effects=\"EF_FADE+NOSYNC\" ms=1000\n",
+         0, "", kBg1, kA, "", 2},
+        {"one leaver arrived, waiting for the other",
+         bg + a + b + "CharOff position=\"BU_L\" effects=\"EF_LEFT+NOSYNC\" ms=100\n" +
+             "CharOff position=\"BU_R\" effects=\"EF_RIGHT+NOSYNC\" ms=2000\n",
+         10, "", kBg1, "", "", 1},
+        {"one leaving beside one staying", bg + a + b + "CharOff position=\"BU_R\" effects=\"EF_FADE+NOSYNC\" ms=1000\n",
+         3, "", kBg1, kA, "", 1},
+        {"a second character coming in", bg + a + "CharOn name=\"ch12001\" position=\"BU_R\" effects=\"EF_RIGHT+NOSYNC\" "
+                                          "ms=1000\n", 3, "", kBg1, kA, kB, 1},
+    };
+    // The rebuild shows only characters whose pictures it finds.
+    ScratchDir dir;
+    const std::vector<ArchiveIndexEntry> chars =
+        MakeArchive(kCharArchive, {kA, "PICTURE/CHAR/ch110a.bmp", kB, "PICTURE/CHAR/ch120a.bmp"},
+                    {PatternBmp24(40, 60, 1), PatternBmp24(40, 60, 2), PatternBmp24(40, 60, 3), PatternBmp24(40, 60, 4)});
+    const ArchiveIndex savedChars = CharIndex;
+    CharIndex = {chars.data(), static_cast<int32_t>(chars.size())};
+    DrawFps = 50;
+    for (const Case& c : cases) {
+        for (bool otherScreen : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (otherScreen ? ", back from another screen" : ""));
+            ScenarioInit();
+            SettingsBlock.effectsOn = 1;
+            for (int sprite = 0; sprite <= 6; ++sprite) ClearSprite(sprite);
+            SceneScript(c.script);
+            int opcodes = static_cast<int>(std::count(c.script.begin(), c.script.end(), '\n'));
+            for (int f = 1; f < opcodes; ++f) SceneFrame();
+            // As a frame of play: the script, then the player's input, then the sprites.
+            ScriptMain();
+            for (int f = 0; f < c.frames; ++f) SceneFrame();
+
+            // The save: the end of the change, and the change runs on.
+            const ScenarioStateRecord state = S;
+            std::vector<SpriteRecord> sprites(Sprites, Sprites + 6);
+            ForgetHiddenPictures();
+            SaveRecord r;
+            BuildSaveRecord(r, SaveKindQuick);
+            EXPECT_STREQ(r.eventName, c.event);
+            EXPECT_STREQ(r.bgName, c.bg);
+            EXPECT_STREQ(r.charImage[0], c.charA);
+            EXPECT_STREQ(r.charImage[1], c.charB);
+            EXPECT_EQ(std::memcmp(&S, &state, sizeof S), 0);
+            for (int sprite = 0; sprite < 6; ++sprite)
+                EXPECT_EQ(std::memcmp(&Sprites[sprite], &sprites[sprite], sizeof(SpriteRecord)), 0) << sprite;
+
+            // The rebuild: that end, at rest.
+            if (otherScreen) {
+                // Leaving play for another screen, which clears every sprite.
+                ForgetLeavingCharacters();
+                for (int sprite = 0; sprite <= 6; ++sprite) ClearSprite(sprite);
+            }
+            PlayScreenRebuild();
+            EXPECT_STREQ(S.eventName, c.event);
+            EXPECT_STREQ(S.bgName, c.bg);
+            EXPECT_STREQ(S.charImage[0], c.charA);
+            EXPECT_STREQ(S.charImage[1], c.charB);
+            for (int f = 0; f < 60; ++f) {
+                FakeAdvance(20);
+                SceneFrame();
+            }
+            EXPECT_EQ(S.eventInUnsynced + S.eventOutUnsynced + S.bgMoveUnsynced, 0);
+            EXPECT_EQ(Sprites[1].active, 0);
+            EXPECT_EQ(Sprites[5].active, 0);
+            EXPECT_EQ(Sprites[0].active, 1);
+            EXPECT_EQ(Sprites[4].active, c.event[0] ? 1 : 0);
+            EXPECT_EQ(Sprites[2].active, c.charA[0] ? 1 : 0);
+            EXPECT_EQ(Sprites[3].active, c.charB[0] ? 1 : 0);
+            for (int sprite : {0, 4}) {
+                if (!Sprites[sprite].active) continue;
+                EXPECT_EQ(Sprites[sprite].x, 400) << sprite;
+                EXPECT_EQ(Sprites[sprite].y, 300) << sprite;
+                EXPECT_EQ(Sprites[sprite].alpha, 255) << sprite;
+            }
+            if (c.charA[0]) {
+                EXPECT_EQ(Sprites[2].x, c.posA == 1 ? 200 : 600);
+                EXPECT_EQ(Sprites[2].alpha, 255);
+            }
+            if (c.charB[0]) {
+                EXPECT_EQ(Sprites[3].x, 600);
+            }
+        }
+    }
+    SceneScript("");
+    CharIndex = savedChars;
 }
 
 TEST_F(PlayRebuildTest, AWaitingChoiceIsDrawnTwoPixelsHigherWithEarlierPicksGrey) {
