@@ -248,6 +248,11 @@ int32_t ApplyLoadRecord() {
     }
     // An old record has no tint; a kind no colour stands for is none.
     s.tintKind = version == 1 || r.tintKind > 8 ? 0 : static_cast<int32_t>(r.tintKind);
+    // A tinted scene is one faded out to that colour: the next fade-in starts
+    // from it, and leaving for a menu hides the scene.  Derived, not read, so
+    // what an old record holds there is never trusted.
+    if (s.tintKind != 0) s.fadeType = s.tintKind;
+    s.fadeActive = s.tintKind != 0 ? 1 : 0;
     std::memcpy(s.flags, r.flags, sizeof s.flags);
     std::memcpy(s.vars, r.vars, sizeof s.vars);
     std::memset(FamilyName, 0, sizeof FamilyName);

@@ -20,8 +20,10 @@
 #include "scenario/interpreter.h"
 #include "scenario/picture_names.h"
 #include "screens/sys_data.h"
+#include "runtime/input.h"
 #include "screens/play.h"
 #include "screens/confirm.h"
+#include "screens/system_menu.h"
 #include "screens/save_load.h"
 #include "screens/save_data.h"
 #include "tests/support/headless_env.h"
@@ -392,6 +394,65 @@ TEST_F(PlayRebuildTest, ALoadAppliesOnlyARecordThatReadsAndOtherwiseGoesToTheTit
         PlayLoad();
         EXPECT_EQ(GameState, StateTitleInit);
         EXPECT_EQ(S.vars[3], 0);
+    }
+    ScriptIndex = saved;
+}
+
+// A scene saved faded out to a colour comes back in that colour: its next
+// fade-in starts from it, and a screen the player leaves it for does not
+// show the hidden scene through the fade to black.
+TEST_F(PlayRebuildTest, ALoadedTintIsTheColourOfTheNextFadeInAndHidesTheScene) {
+    ScratchDir dir;
+    std::filesystem::create_directory("SAVE");
+    const std::vector<uint8_t> script = LoadTestScript("FadeIn direction=\"\" ms=100\n");
+    std::vector<ArchiveIndexEntry> rows = MakeArchive(kScriptArchive, {"SCRIPT/sc1009.bin"}, {script});
+    const ArchiveIndex saved = ScriptIndex;
+    ScriptIndex = {rows.data(), static_cast<int32_t>(rows.size())};
+    DrawFps = 50;
+    struct Case {
+        uint32_t saved;
+        int32_t tint, fadeType;
+        int rgb;  // the colour the fade-in starts from, each channel
+    } cases[] = {{0, 0, 1, 0}, {1, 1, 1, 0}, {5, 5, 5, -1}, {8, 8, 8, 255}, {9, 0, 1, 0}};
+    for (const Case& c : cases) {
+        for (bool menu : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "tint " << c.saved << (menu ? ", a screen change" : ", a fade-in"));
+            SaveRecord r{};
+            std::strcpy(r.version, kSaveVersion);
+            std::strcpy(r.scriptName, "SCRIPT/sc1009.bin");
+            std::strcpy(r.bgName, "PICTURE/BG/bg01.bmp");
+            r.opOffset = 32;
+            r.tintKind = c.saved;
+            r.fadeActive = 0;  // never read: an old writer may leave anything there
+            WriteBytes("SAVE/q_save.sav", std::string(reinterpret_cast<const char*>(&r), sizeof r));
+            GameState = StatePlay;
+            QuickLoadPending = 1;
+            PlayLoad();
+            ASSERT_EQ(GameState, StatePlay);
+            EXPECT_EQ(S.tintKind, c.tint);
+            EXPECT_EQ(S.fadeType, c.fadeType);
+            EXPECT_EQ(S.fadeActive, c.tint != 0 ? 1 : 0);
+            FadeReset();
+            if (!menu) {
+                ScriptMain();  // the fade-in
+                EXPECT_EQ(FadeState.currentA, 255);
+                EXPECT_EQ(FadeState.currentR, c.rgb < 0 ? 255 : c.rgb);
+                EXPECT_EQ(FadeState.currentG, c.rgb < 0 ? 0 : c.rgb);
+                EXPECT_EQ(FadeState.currentB, c.rgb < 0 ? 0 : c.rgb);
+                EXPECT_EQ(S.tintKind, 0);
+                continue;
+            }
+            PlayKeyboardMode = 0;
+            SystemMenuInit();
+            Sprites[287].alphaFadeActive = 0;  // the menu's panel faded in
+            MouseState.x = 400;
+            MouseState.y = 190 + 48 * 2;  // the configuration
+            MouseState.pressed[0] = 1;
+            SystemMenuMain();
+            MouseState.pressed[0] = 0;
+            ASSERT_EQ(GameState, StateConfigInit);
+            EXPECT_EQ(Sprites[0].active, c.tint != 0 ? 0 : 1);
+        }
     }
     ScriptIndex = saved;
 }
