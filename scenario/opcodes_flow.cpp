@@ -422,22 +422,11 @@ void ScrStaffRollEnd() {
 
 // --- saves -----------------------------------------------------------------------
 
-// While the staff roll forces the effects on, the files get the player's value.
-template <typename Write>
-static void WriteWithPlayerEffects(Write write) {
-    uint32_t forced = SettingsBlock.effectsOn;
-    SettingsBlock.effectsOn = PlayerEffectsOn();
-    write();
-    SettingsBlock.effectsOn = forced;
-}
-
 void WriteAutoSave() {
     ForgetHiddenPictures();
-    WriteWithPlayerEffects([] { ScenarioCalls.saveGameData(1, SaveKindAuto, 0, nullptr); });
+    ScenarioCalls.saveGameData(1, SaveKindAuto, 0, nullptr);
 }
 
 void ScrAutoSave() { WriteAutoSave(); }
 
-void ScrSystemSave() {
-    WriteWithPlayerEffects([] { ScenarioCalls.saveSystemData(); });
-}
+void ScrSystemSave() { ScenarioCalls.saveSystemData(); }

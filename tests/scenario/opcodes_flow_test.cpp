@@ -511,12 +511,14 @@ TEST_F(FlowTest, StaffRollForcesEffectsButSavesThePlayersSetting) {
     EXPECT_EQ(StaffRollTimer.legToggle, 0u);
     ScriptMain();  // a second start keeps the player's value
     EXPECT_EQ(SavedEffectsOn, 0u);
+    // The saves write the player's value (the settings write takes it, see
+    // the settings file's tests) and leave the forced one running.
     ScriptMain();
-    EXPECT_EQ(Recorded.effectsOnAtSave, 0u);
+    EXPECT_EQ(Recorded.systemSaves, 1);
     EXPECT_EQ(SettingsBlock.effectsOn, 1u);
-    Recorded.effectsOnAtSave = 99;
     ScriptMain();
-    EXPECT_EQ(Recorded.effectsOnAtSave, 0u);
+    EXPECT_EQ(Recorded.gameSaves, 1);
+    EXPECT_EQ(SettingsBlock.effectsOn, 1u);
     EXPECT_EQ(PlayerEffectsOn(), 0u);
     ScriptMain();
     EXPECT_EQ(ScenarioState.messageMode, MsgNormal);
