@@ -289,6 +289,37 @@ TEST_F(SaveLoadTest, TheRightButtonLeavesEachListItsWay) {
     }
 }
 
+// The resume item is covered wherever it cannot be chosen: on every load list
+// opened from the title, also after switching lists there.
+TEST_F(SaveLoadTest, TheResumeItemIsCoveredWhereverItCannotBeChosen) {
+    struct Case {
+        int32_t returnState;
+        bool switched;  // the automatic list reached by the load list's switch item
+        int32_t mode;
+    } cases[] = {
+        {StateTitle, false, ListLoadSetUp}, {StateTitle, false, ListAutoSetUp}, {StateTitle, true, ListAutoSetUp},
+        {StatePlay, false, ListLoadSetUp},  {StatePlay, false, ListAutoSetUp},  {StatePlay, true, ListAutoSetUp},
+        {StatePlay, false, ListSaveSetUp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << (c.returnState == StateTitle ? "the title" : "the game")
+                                        << ", mode " << c.mode << (c.switched ? ", switched" : ""));
+        ReturnState = c.returnState;
+        SlotListFromGame = c.returnState == StatePlay;
+        Open(c.switched ? ListLoadSetUp : c.mode);
+        if (c.switched) {
+            Click(100, 335);  // the list switch
+            Frame();
+            ASSERT_EQ(SaveListMode, ListAuto);
+        }
+        const bool fromGame = c.returnState == StatePlay;
+        EXPECT_EQ(Sprites[3].active, 1);
+        EXPECT_EQ(Sprites[3].visible, fromGame ? 0 : 1);
+        Point(100, 150);  // over the resume item
+        EXPECT_EQ(SlotListSelection, fromGame ? 0 : -1);
+    }
+}
+
 TEST_F(SaveLoadTest, TheLeftColumnByKeyboardAndItsDecisions) {
     ReturnState = StateTitle;
     SlotListFromGame = 0;
