@@ -247,6 +247,8 @@ static void RunIfBlock(int depth, bool* left) {
                         S.opcode = op;
                         S.pc += 1;
                         if (op <= 0) continue;
+                        // A body's instructions run as any others do.
+                        ++OpcodeRunCount[op];
                         if (op == OpIf) {
                             RunIfBlock(depth + 1, left);
                             if (*left) return;
