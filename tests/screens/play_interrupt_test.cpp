@@ -228,13 +228,6 @@ void CharacterPictures(KitRgb colour, std::vector<uint8_t>* picture, std::vector
     *mask = MakeBmp24(400, 600, alpha.data());
 }
 
-std::vector<ArchiveIndexEntry> ReadIndex(const std::string& path) {
-    const std::string bytes = ReadBytes(path);
-    std::vector<ArchiveIndexEntry> rows(bytes.size() / sizeof(ArchiveIndexEntry));
-    if (!rows.empty()) std::memcpy(rows.data(), bytes.data(), rows.size() * sizeof(ArchiveIndexEntry));
-    return rows;
-}
-
 // A settled message: its frame, and where the click indicator stands (its
 // blink, which goes by the clock, is left out of the picture).
 struct Settled {
@@ -288,7 +281,7 @@ public:
                  {&SheetIndex, "PICTURE/SEET/set.idx"}, {&SeIndex, "SOUND/SE/se.idx"}, {&BgmIndex, "SOUND/BGM/bgm.idx"},
                  {&Bg1Index, "PICTURE/BG/bg1.idx"}, {&Event1Index, "PICTURE/EVENT/ev1.idx"},
                  {&Event3Index, "PICTURE/EVENT/ev3.idx"}}) {
-            Rows().push_back(ReadIndex(path));
+            Rows().push_back(ReadIndexFile(path));
             *index = {Rows().back().data(), static_cast<int32_t>(Rows().back().size())};
         }
         ScriptIndex = {Scripts().data(), static_cast<int32_t>(Scripts().size())};
@@ -326,13 +319,7 @@ public:
         MouseState.x = x;
         MouseState.y = y;
         for (int32_t b = 0; b < 3; ++b) MouseState.pressed[b] = MouseState.down[b] = b == button ? 1 : 0;
-        FakeAdvance(16);
-        GameMain();
-        SoundUpdate();
-        TextUpdateAll();
-        DrawAllSprites();
-        FadeUpdate();
-        SwapFrame();
+        GameFrame();
         std::memset(MouseState.pressed, 0, sizeof MouseState.pressed);
         std::memset(MouseState.down, 0, sizeof MouseState.down);
     }
