@@ -398,6 +398,40 @@ TEST_F(PlayRebuildTest, ALoadAppliesOnlyARecordThatReadsAndOtherwiseGoesToTheTit
     ScriptIndex = saved;
 }
 
+// A load, like a new game, carries the progress the settings keep into the
+// scenario's flags: flag 115, flag 116 and, from the all-flowers bit, flag 1.
+TEST_F(PlayRebuildTest, ALoadCarriesTheProgressBitsIntoTheirFlags) {
+    ScratchDir dir;
+    std::filesystem::create_directory("SAVE");
+    std::vector<ArchiveIndexEntry> rows =
+        MakeArchive(kScriptArchive, {"SCRIPT/sc1009.bin"}, {std::vector<uint8_t>(400, 1)});
+    const ArchiveIndex saved = ScriptIndex;
+    ScriptIndex = {rows.data(), static_cast<int32_t>(rows.size())};
+    SaveRecord r{};
+    std::strcpy(r.version, kSaveVersion);
+    std::strcpy(r.scriptName, "SCRIPT/sc1009.bin");
+    r.opOffset = 120;
+    WriteBytes("SAVE/q_save.sav", std::string(reinterpret_cast<const char*>(&r), sizeof r));
+    struct Case {
+        uint8_t flag115Bit, flag116Bit, allFlowersBit;
+        int flag115, flag116, flag1;
+    } cases[] = {{1, 0, 0, 1, 0, 0}, {0, 1, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 1}, {2, 2, 2, 0, 0, 0}, {1, 1, 1, 1, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.flag115Bit} << int{c.flag116Bit} << int{c.allFlowersBit});
+        SettingsBlock.flag115Bit = c.flag115Bit;
+        SettingsBlock.flag116Bit = c.flag116Bit;
+        SettingsBlock.allFlowersBit = c.allFlowersBit;
+        GameState = StatePlay;
+        QuickLoadPending = 1;
+        PlayLoad();
+        ASSERT_EQ(GameState, StatePlay);
+        EXPECT_EQ(ScriptFlag(115), c.flag115);
+        EXPECT_EQ(ScriptFlag(116), c.flag116);
+        EXPECT_EQ(ScriptFlag(1), c.flag1);
+    }
+    ScriptIndex = saved;
+}
+
 // A scene saved faded out to a colour comes back in that colour: its next
 // fade-in starts from it, and a screen the player leaves it for does not
 // show the hidden scene through the fade to black.

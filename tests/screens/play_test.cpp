@@ -496,6 +496,34 @@ TEST_F(PlayTest, QuickLoadOfAGoodSaveFadesOutAndLoads) {
     ScriptHalted = 0;
 }
 
+// A quick load stops what the story plays, the music, its sound effect and
+// the voice, and nothing of the system's own sounds.
+TEST_F(PlayTest, AQuickLoadStopsTheStorysMusicEffectAndVoice) {
+    ScenarioCalls.saveGameData = savedCalls.saveGameData;
+    std::filesystem::create_directory("SAVE");
+    ArchiveIndexEntry row{};
+    std::strcpy(row.name, kFirstScript);
+    row.size = 4096;
+    const ArchiveIndex savedScripts = ScriptIndex;
+    ScriptIndex = {&row, 1};
+    std::strcpy(ScenarioState.scriptName, kFirstScript);
+    ScenarioState.pc = ScenarioState.opPc = 32;
+    ScriptHalted = 1;
+    Frame({.left = true, .x = 700, .y = 520});  // quick save
+    std::vector<uint8_t> wav = MakeWavImage(1, 22050, 16, ConstantPcm16(22050, 1, 1));
+    for (int slot : {0, 1, 2, 3, 4, 12}) {
+        ASSERT_EQ(LoadWaveFile(slot, "story", wav.data(), static_cast<uint32_t>(wav.size())), 1) << slot;
+        PlaySoundSlot(slot, 1);
+        ASSERT_TRUE(Heard(slot)) << slot;
+    }
+    Frame({.left = true, .x = 700, .y = 550});  // quick load
+    ASSERT_EQ(PlaySubState, SubLoad);
+    for (int slot : {0, 1, 3}) EXPECT_FALSE(Heard(slot)) << slot;  // music, effect, voice
+    for (int slot : {2, 4, 12, 7}) EXPECT_TRUE(Heard(slot)) << slot;  // 7: the button's own sound
+    ScriptIndex = savedScripts;
+    ScriptHalted = 0;
+}
+
 TEST_F(PlayTest, PlayInitStartsTheFirstScriptWithTheCarriedProgress) {
     SettingsBlock.flag115Bit = 1;
     SettingsBlock.flag116Bit = 2;  // bit 0 clear

@@ -62,6 +62,26 @@ TEST_F(SysDataTest, ProgressFoldsIntoItsBitsAndStaysSet) {
     EXPECT_EQ(SettingsBlock.choiceHistory[199], 6);
 }
 
+// The all-flowers bit needs every one of the five flowers: any four leave it
+// clear, in memory and in the file.
+TEST_F(SysDataTest, FourFlowersOfFiveLeaveTheAllFlowersBitClear) {
+    for (int missing = 31; missing <= 35; ++missing) {
+        SCOPED_TRACE(missing);
+        std::memset(&SettingsBlock, 0, sizeof SettingsBlock);
+        std::memset(ScenarioState.flags, 0, sizeof ScenarioState.flags);
+        for (int f = 31; f <= 35; ++f)
+            if (f != missing) SetFlag(f);
+        ASSERT_EQ(SaveSystemData(), 7552);
+        EXPECT_EQ(SettingsBlock.flowerBits, 0x1F & ~(1 << (missing - 31)));
+        EXPECT_EQ(SettingsBlock.allFlowersBit, 0);
+        EXPECT_EQ(ReadBytes(kSystemDataPath)[0x13A], 0);
+        SetFlag(missing);
+        SaveSystemData();
+        EXPECT_EQ(SettingsBlock.allFlowersBit, 1);
+        EXPECT_EQ(ReadBytes(kSystemDataPath)[0x13A], 1);
+    }
+}
+
 // The staff roll forces the effects on while it runs; every write of the
 // settings file in that time stores the player's own setting.
 TEST_F(SysDataTest, AWriteDuringTheStaffRollKeepsThePlayersEffectsSetting) {
