@@ -274,7 +274,8 @@ public:
         Characters() = MakeArchive(kCharArchive, names, files);
         // The cut-in is a loose picture with its mask.
         std::vector<KitRgb> cut(200 * 300, KitRgb{230, 200, 90}), opaque(200 * 300, KitRgb{255, 255, 255});
-        const std::vector<uint8_t> cutIn = MakeBmp24(200, 300, cut.data()), cutMask = MakeBmp24(200, 300, opaque.data());
+        const std::vector<uint8_t> cutIn = MakeBmp24(200, 300, cut.data());
+        const std::vector<uint8_t> cutMask = MakeBmp24(200, 300, opaque.data());
         WriteBytes("PICTURE/CHAR/ct0001.bmp", std::string(cutIn.begin(), cutIn.end()));
         WriteBytes("PICTURE/CHAR/ct0001a.bmp", std::string(cutMask.begin(), cutMask.end()));
         for (const auto& [index, path] : std::vector<std::pair<ArchiveIndex*, const char*>>{
@@ -350,7 +351,8 @@ public:
         bool acted = at == nullptr;
         int32_t ended = 0, sinceEnded = 0, waited = 0, waitedOn = -1;
         for (int i = 0; i < 20000 && !::testing::Test::HasFatalFailure(); ++i) {
-            const bool message = GameState == StatePlay && PlaySubState == SubRun && s.waitActive == 1 && s.waitKind == 1;
+            const bool message =
+                GameState == StatePlay && PlaySubState == SubRun && s.waitActive == 1 && s.waitKind == 1;
             if (message && static_cast<int32_t>(s.messageNo) != waitedOn) {
                 waitedOn = static_cast<int32_t>(s.messageNo);
                 waited = 0;

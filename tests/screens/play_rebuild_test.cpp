@@ -169,10 +169,24 @@ TEST_F(PlayRebuildTest, AnUnsynchronisedEventPictureStandsAtItsPlaceAfterAMenu) 
 // change runs on; a rebuild (with the scene's sprites still there, or after
 // another screen has cleared them) shows that end and nothing moves after it.
 TEST_F(PlayRebuildTest, AnUnsyncedChangeEndsInTheSaveAndTheRebuild) {
-    const std::string a = "CharOn name=\"ch11001\" position=\"BU_L\" effects=\"\" ms=0\n";
-    const std::string b = "CharOn name=\"ch12001\" position=\"BU_R\" effects=\"\" ms=0\n";
-    const std::string ev = "EventOn name=\"ev0010\" effects=\"\" ms=0 gallery=0 variant=0\n";
-    const std::string bg = "BgChange name=\"bg001a\" effects=\"\" ms=0\n";
+    auto on = [](const char* name, const char* position, const char* effects, int ms) {
+        return std::string("CharOn name=\"") + name + "\" position=\"" + position + "\" effects=\"" + effects +
+               "\" ms=" + std::to_string(ms) + "\n";
+    };
+    auto off = [](const char* position, const char* effects, int ms) {
+        return std::string("CharOff position=\"") + position + "\" effects=\"" + effects + "\" ms=" +
+               std::to_string(ms) + "\n";
+    };
+    auto event = [](const char* name, const char* effects, int ms) {
+        return std::string("EventOn name=\"") + name + "\" effects=\"" + effects + "\" ms=" + std::to_string(ms) +
+               " gallery=0 variant=0\n";
+    };
+    auto bg = [](const char* name, const char* effects, int ms) {
+        return std::string("BgChange name=\"") + name + "\" effects=\"" + effects + "\" ms=" + std::to_string(ms) +
+               "\n";
+    };
+    const std::string scene = bg("bg001a", "", 0), a = on("ch11001", "BU_L", "", 0), b = on("ch12001", "BU_R", "", 0);
+    const std::string ev = event("ev0010", "", 0);
     constexpr const char kEv1[] = "PICTURE/EVENT/ev0010.bmp", kEv2[] = "PICTURE/EVENT/ev0020.bmp";
     constexpr const char kBg1[] = "PICTURE/BG/bg001a.bmp", kBg2[] = "PICTURE/BG/bg002a.bmp";
     constexpr const char kA[] = "PICTURE/CHAR/ch11001.bmp", kB[] = "PICTURE/CHAR/ch12001.bmp";
@@ -183,31 +197,27 @@ TEST_F(PlayRebuildTest, AnUnsyncedChangeEndsInTheSaveAndTheRebuild) {
         const char *event, *bg, *charA, *charB;
         int32_t posA;
     } cases[] = {
-        {"the first event picture fading in", bg + "EventOn name=\"ev0010\" effects=\"EF_FADE+NOSYNC\" ms=1000 "
-                                              "gallery=0 variant=0\n", 0, kEv1, kBg1, "", "", 0},
-        {"an event picture replaced", bg + ev + "EventOn name=\"ev0020\" effects=\"EF_LEFT+NOSYNC\" ms=1000 "
-                                      "gallery=0 variant=0\n", 3, kEv2, kBg1, "", "", 0},
-        {"an event picture leaving", bg + ev + "EventOff effects=\"EF_DOWN+NOSYNC\" ms=1000\n", 3, "", kBg1, "", "", 0},
-        {"the background changing", bg + "BgChange name=\"bg002a\" effects=\"EF_FADE+NOSYNC\" ms=1000\n", 3, "", kBg2,
-         "", "", 0},
-        {"a character leaving", bg + a + "CharOff position=\"BU_L\" effects=\"EF_LEFT+NOSYNC\" ms=1000\n", 3, "", kBg1,
-         "", "", 1},
-        {"a character coming in", bg + "CharOn name=\"ch11001\" position=\"BU_R\" effects=\"EF_FADE+NOSYNC\" ms=1000\n",
-         0, "", kBg1, kA, "", 2},
+        {"the first event picture fading in", scene + event("ev0010", "EF_FADE+NOSYNC", 1000), 0, kEv1, kBg1, "", "",
+         0},
+        {"an event picture replaced", scene + ev + event("ev0020", "EF_LEFT+NOSYNC", 1000), 3, kEv2, kBg1, "", "", 0},
+        {"an event picture leaving", scene + ev + "EventOff effects=\"EF_DOWN+NOSYNC\" ms=1000\n", 3, "", kBg1, "", "",
+         0},
+        {"the background changing", scene + bg("bg002a", "EF_FADE+NOSYNC", 1000), 3, "", kBg2, "", "", 0},
+        {"a character leaving", scene + a + off("BU_L", "EF_LEFT+NOSYNC", 1000), 3, "", kBg1, "", "", 1},
+        {"a character coming in", scene + on("ch11001", "BU_R", "EF_FADE+NOSYNC", 1000), 0, "", kBg1, kA, "", 2},
         {"one leaver arrived, waiting for the other",
-         bg + a + b + "CharOff position=\"BU_L\" effects=\"EF_LEFT+NOSYNC\" ms=100\n" +
-             "CharOff position=\"BU_R\" effects=\"EF_RIGHT+NOSYNC\" ms=2000\n",
-         10, "", kBg1, "", "", 1},
-        {"one leaving beside one staying", bg + a + b + "CharOff position=\"BU_R\" effects=\"EF_FADE+NOSYNC\" ms=1000\n",
-         3, "", kBg1, kA, "", 1},
-        {"a second character coming in", bg + a + "CharOn name=\"ch12001\" position=\"BU_R\" effects=\"EF_RIGHT+NOSYNC\" "
-                                          "ms=1000\n", 3, "", kBg1, kA, kB, 1},
+         scene + a + b + off("BU_L", "EF_LEFT+NOSYNC", 100) + off("BU_R", "EF_RIGHT+NOSYNC", 2000), 10, "", kBg1, "",
+         "", 1},
+        {"one leaving beside one staying", scene + a + b + off("BU_R", "EF_FADE+NOSYNC", 1000), 3, "", kBg1, kA, "", 1},
+        {"a second character coming in", scene + a + on("ch12001", "BU_R", "EF_RIGHT+NOSYNC", 1000), 3, "", kBg1, kA,
+         kB, 1},
     };
     // The rebuild shows only characters whose pictures it finds.
     ScratchDir dir;
     const std::vector<ArchiveIndexEntry> chars =
         MakeArchive(kCharArchive, {kA, "PICTURE/CHAR/ch110a.bmp", kB, "PICTURE/CHAR/ch120a.bmp"},
-                    {PatternBmp24(40, 60, 1), PatternBmp24(40, 60, 2), PatternBmp24(40, 60, 3), PatternBmp24(40, 60, 4)});
+                    {PatternBmp24(40, 60, 1), PatternBmp24(40, 60, 2), PatternBmp24(40, 60, 3),
+                     PatternBmp24(40, 60, 4)});
     const ArchiveIndex savedChars = CharIndex;
     CharIndex = {chars.data(), static_cast<int32_t>(chars.size())};
     DrawFps = 50;
