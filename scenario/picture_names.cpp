@@ -33,12 +33,16 @@ namespace {
 
 bool Shown(int32_t sprite) { return Sprites[sprite].active != 0 && Sprites[sprite].alpha != 0; }
 
-// An unsynchronised show fades its picture in from alpha 0 while the script
-// and the player go on.
+// A show fades its picture in from alpha 0: one without a wait while the
+// script and the player go on, a character's with a wait in the frame of its
+// opcode, before the wait has begun and kept the player out.
 bool ComingIn(int32_t sprite) {
     const SpriteRecord& s = Sprites[sprite];
-    if (sprite == 4) return s.active != 0 && S.eventInUnsynced == 1 && S.eventSprite == 4;
-    return s.active != 0 && s.moveActive == 1 && s.moveUpdater == 0;
+    if (s.active == 0) return false;
+    if (sprite == 4) return S.eventInUnsynced == 1 && S.eventSprite == 4;
+    if (s.moveActive == 1 && s.moveUpdater == 0) return true;
+    const int32_t shown = S.charClearPending == 1 ? S.charOnNextSprite : S.charOnSprite;
+    return S.waitActive == 1 && S.waitKind == 3 && S.charReplacePending == 0 && sprite == shown;
 }
 
 }  // namespace

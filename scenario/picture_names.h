@@ -19,6 +19,5 @@ const char* CharacterNameAtEnd(int32_t k);
 void ForgetLeavingCharacters();
 // Empties the names of the event picture and the characters that are not on
 // the screen (sprite inactive or at alpha 0), so that a save names only what
-// the player sees; a picture that a change without a wait is bringing in
-// counts as shown.
+// the player sees; a picture that a show is bringing in counts as shown.
 void ForgetHiddenPictures();

@@ -165,7 +165,9 @@ GameEnd
 )";
 constexpr int32_t kLastMessage = 24;
 
-enum class Interruption { QuickSaveLoad, Configuration };
+// A quick save and its load; the configuration and back; a quick save and
+// then the configuration (the save must leave the running scene as it is).
+enum class Interruption { QuickSaveLoad, Configuration, QuickSaveThenConfiguration };
 
 // The player acts in the frame in which message `message` has waited `frame`
 // frames (0: the frame after the one that started it), or, for a negative
@@ -183,6 +185,7 @@ constexpr Instant kInstants[] = {
     {"BetweenInstructionsArriving", 2, -1},
     {"TwoLeaving", 3, -2},
     {"ShownAgainWhileTheOtherLeaves", 3, 4},
+    {"ShowWithAWaitStarting", 3, -17},
     {"ThirdCharacter", 4, 2},
     {"EasedMoveAndSway", 5, 6},
     {"UnsyncedVerticalSway", 6, 3},
@@ -399,17 +402,23 @@ private:
             ADD_FAILURE() << "never " << what;
             return false;
         };
-        if (how == Interruption::QuickSaveLoad) {
+        if (how != Interruption::Configuration) {
             fs::remove(kQuickSavePath);
             Frame(700, 520, 0);  // the quick-save button
             ASSERT_TRUE(fs::exists(kQuickSavePath)) << "the instant takes no quick save";
-            // The load button, until play takes it (an instruction that
-            // started a wait in between may hold it off).
+        }
+        // The next button, until play takes it (an instruction that started a
+        // wait in between may hold it off).
+        if (how == Interruption::QuickSaveLoad) {
             for (int i = 0; i < 200 && PlaySubState != SubLoad; ++i) Frame(700, 550, 0);
             ASSERT_EQ(PlaySubState, SubLoad);
         } else {
-            Frame(kRestX, kRestY, 2);  // the middle button opens the system menu
-            ASSERT_EQ(PlaySubState, SubSystemMenuInit) << "the instant takes no menu";
+            if (how == Interruption::Configuration) {
+                Frame(kRestX, kRestY, 2);  // the middle button opens the system menu
+                ASSERT_EQ(PlaySubState, SubSystemMenuInit) << "the instant takes no menu";
+            }
+            for (int i = 0; i < 200 && PlaySubState == SubRun; ++i) Frame(kRestX, kRestY, 2);
+            ASSERT_EQ(PlaySubState, SubSystemMenuInit);
             if (!until([] { return PlaySubState == SubSystemMenu && !Sprites[287].alphaFadeActive; }, "the menu"))
                 return;
             Frame(400, 190 + 48 * 2, 0);  // the configuration
@@ -492,13 +501,14 @@ TEST_P(PlayInterruptTest, TheSettledSceneIsTheOneTheUninterruptedRunDraws) {
 }
 
 std::string CaseName(const testing::TestParamInfo<std::tuple<Instant, Interruption>>& info) {
-    return std::string(std::get<0>(info.param).name) +
-           (std::get<1>(info.param) == Interruption::QuickSaveLoad ? "_QuickSaveLoad" : "_Configuration");
+    static const char* const kHow[] = {"_QuickSaveLoad", "_Configuration", "_QuickSaveThenConfiguration"};
+    return std::string(std::get<0>(info.param).name) + kHow[static_cast<int>(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(Instants, PlayInterruptTest,
                          testing::Combine(testing::ValuesIn(kInstants),
-                                          testing::Values(Interruption::QuickSaveLoad, Interruption::Configuration)),
+                                          testing::Values(Interruption::QuickSaveLoad, Interruption::Configuration,
+                                                          Interruption::QuickSaveThenConfiguration)),
                          CaseName);
 
 }  // namespace

@@ -205,6 +205,7 @@ TEST_F(PlayRebuildTest, AnUnsyncedChangeEndsInTheSaveAndTheRebuild) {
         {"the background changing", scene + bg("bg002a", "EF_FADE+NOSYNC", 1000), 3, "", kBg2, "", "", 0},
         {"a character leaving", scene + a + off("BU_L", "EF_LEFT+NOSYNC", 1000), 3, "", kBg1, "", "", 1},
         {"a character coming in", scene + on("ch11001", "BU_R", "EF_FADE+NOSYNC", 1000), 0, "", kBg1, kA, "", 2},
+        {"a character coming in with a wait", scene + on("ch11001", "BU_L", "EF_FADE", 1000), 0, "", kBg1, kA, "", 1},
         {"one leaver arrived, waiting for the other",
          scene + a + b + off("BU_L", "EF_LEFT+NOSYNC", 100) + off("BU_R", "EF_RIGHT+NOSYNC", 2000), 10, "", kBg1, "",
          "", 1},
