@@ -87,9 +87,7 @@ int SdlKeyCodeOf(int scancode) {
     return -1;
 }
 
-namespace {
-
-int ButtonIndex(uint8_t sdlButton) {
+int SdlMouseButtonOf(int sdlButton) {
     switch (sdlButton) {
         case SDL_BUTTON_LEFT: return 0;
         case SDL_BUTTON_RIGHT: return 1;
@@ -97,6 +95,10 @@ int ButtonIndex(uint8_t sdlButton) {
         default: return -1;
     }
 }
+
+int SdlWheelNotchesOf(int y, uint32_t direction) { return direction == SDL_MOUSEWHEEL_FLIPPED ? -y : y; }
+
+namespace {
 
 // Where the 800 x 600 frame sits in the window: 1:1 in a framed window;
 // scaled with its aspect kept and centred (letterboxed) in full screen.
@@ -526,14 +528,13 @@ void SdlPump() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                int b = ButtonIndex(e.button.button);
+                int b = SdlMouseButtonOf(e.button.button);
                 if (b >= 0) HeadlessSetMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
                 HeadlessSetCursorClient(e.button.x, e.button.y);
                 break;
             }
             case SDL_MOUSEWHEEL: {
-                int y = e.wheel.y;
-                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+                int y = SdlWheelNotchesOf(e.wheel.y, e.wheel.direction);
                 if (y) HeadlessAddWheel(y);
                 break;
             }

@@ -18,6 +18,12 @@ int SdlInit();
 // The game's key code (DirectInput numbering) of an SDL scancode (USB usage
 // numbering); -1 for a key the game does not know.
 int SdlKeyCodeOf(int scancode);
+// The game's mouse button (0 left, 1 right, 2 middle) of an SDL button number;
+// -1 for a button the game does not read.
+int SdlMouseButtonOf(int sdlButton);
+// The wheel's notches away from the user, of an SDL wheel event's y and
+// direction: a flipped wheel's motion comes reported the other way round.
+int SdlWheelNotchesOf(int y, uint32_t direction);
 void SdlShutdown();
 void SdlShowMessageBox(const std::string& textUtf8, const std::string& captionUtf8);
 int SdlCreateWindow(const std::string& titleUtf8, WindowStyle style, int clientX, int clientY);

@@ -13,6 +13,7 @@
 #include "runtime/texture.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
+#include "scenario/picture_names.h"
 #include "screens/name_entry.h"
 #include "screens/sys_data.h"
 
@@ -125,12 +126,14 @@ void BuildSaveRecord(SaveRecord& r, int32_t kind) {
     r.opOffset = static_cast<uint32_t>(next ? s.pc : s.opPc);
     std::memcpy(r.flags, s.flags, sizeof r.flags);
     CopyField(r.scriptName, s.scriptName, sizeof s.scriptName);
-    CopyField(r.bgName, s.bgName, sizeof s.bgName);
+    // The pictures as the changes that run without a wait leave them: a load
+    // starts past their end, as the script already is.
+    CopyField(r.bgName, BgNameAtEnd(), sizeof s.bgName);
     for (int k = 0; k < 2; ++k) {
-        CopyField(r.charImage[k], s.charImage[k], sizeof s.charImage[k]);
+        CopyField(r.charImage[k], CharacterNameAtEnd(k), sizeof s.charImage[k]);
         CopyField(r.charMask[k], s.charMask[k], sizeof s.charMask[k]);
     }
-    CopyField(r.eventName, s.eventName, sizeof s.eventName);
+    CopyField(r.eventName, EventNameAtEnd(), sizeof s.eventName);
     CopyField(r.bgmName, s.bgmName, sizeof s.bgmName);
     CopyField(r.familyName, FamilyName, sizeof FamilyName);
     CopyField(r.givenName, GivenName, sizeof GivenName);
@@ -253,6 +256,11 @@ int32_t ApplyLoadRecord() {
     }
     // An old record has no tint; a kind no colour stands for is none.
     s.tintKind = version == 1 || r.tintKind > 8 ? 0 : static_cast<int32_t>(r.tintKind);
+    // A tinted scene is one faded out to that colour: the next fade-in starts
+    // from it, and leaving for a menu hides the scene.  Derived, not read, so
+    // what an old record holds there is never trusted.
+    if (s.tintKind != 0) s.fadeType = s.tintKind;
+    s.fadeActive = s.tintKind != 0 ? 1 : 0;
     std::memcpy(s.flags, r.flags, sizeof s.flags);
     std::memcpy(s.vars, r.vars, sizeof s.vars);
     std::memset(FamilyName, 0, sizeof FamilyName);

@@ -26,6 +26,7 @@
 #include "screens/sys_data.h"
 #include "tests/support/game_setup.h"
 #include "tests/support/headless_env.h"
+#include "tests/support/picture_fixture.h"
 #include "tests/support/video_setup.h"
 
 namespace {
@@ -37,14 +38,6 @@ namespace fs = std::filesystem;
 const char kFirstLine[] = "\x92\xaa\x82\xcc\x8d\x81\x82\xe8\x82\xc5\x96\xda\x82\xaa\x8a\x6f\x82\xdf\x82\xbd\x81\x42";
 const char kRio[] = "\x81\x40\x83\x8a\x83\x49\x81\x40";
 
-// An index file of the data set: 72-byte rows as the compiled-in tables hold.
-std::vector<ArchiveIndexEntry> ReadIndex(const std::string& path) {
-    std::string bytes = ReadBytes(path);
-    std::vector<ArchiveIndexEntry> rows(bytes.size() / sizeof(ArchiveIndexEntry));
-    if (!rows.empty()) std::memcpy(rows.data(), bytes.data(), rows.size() * sizeof(ArchiveIndexEntry));
-    return rows;
-}
-
 class PlayDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,12 +46,12 @@ protected:
         fs::copy(data, dir.path, fs::copy_options::recursive);
         saved = {SheetIndex, SeIndex, BgmIndex, ScriptIndex};
         savedVoices = VoiceTable;
-        sheet = ReadIndex("PICTURE/SEET/set.idx");
-        se = ReadIndex("SOUND/SE/se.idx");
-        bgm = ReadIndex("SOUND/BGM/bgm.idx");
-        script = ReadIndex("SCRIPT/scr.idx");
+        sheet = ReadIndexFile("PICTURE/SEET/set.idx");
+        se = ReadIndexFile("SOUND/SE/se.idx");
+        bgm = ReadIndexFile("SOUND/BGM/bgm.idx");
+        script = ReadIndexFile("SCRIPT/scr.idx");
         // The voices' rows, by the number in their member names.
-        for (const ArchiveIndexEntry& e : ReadIndex("SOUND/VOICE/vo1.idx")) {
+        for (const ArchiveIndexEntry& e : ReadIndexFile("SOUND/VOICE/vo1.idx")) {
             const char* digits = std::strrchr(e.name, 'v');
             voices.push_back({std::atoi(digits ? digits + 1 : "0"), 1, e.offset, e.size});
         }
