@@ -200,3 +200,10 @@ void PlatformWaitVsync();
 struct DisplayMode { int w, h, hz; };
 int PlatformDisplayModes(DisplayMode* out, int max);
 int PlatformDesktopRefreshRate();
+
+// ---------------------------------------------------------------------------
+// Memory.  Zeroes `bytes` at `p` and gives the whole pages inside the range
+// back to the system: they read as zero and cost no resident memory until
+// they are written again.  For large buffers of our own (static arrays and
+// heap blocks), never for memory the range shares with other data.
+void PlatformZeroReleasing(void* p, size_t bytes);

@@ -7,9 +7,13 @@
 #include "runtime/archive.h"
 #include "runtime/texture.h"
 
-uint8_t RawReadBuffer[kPictureBufferSize];
-uint8_t DecodeBuffer[kPictureBufferSize];
-uint8_t StagingBuffer[kPictureBufferSize];
+alignas(4096) uint8_t RawReadBuffer[kPictureBufferSize];
+alignas(4096) uint8_t DecodeBuffer[kPictureBufferSize];
+alignas(4096) uint8_t StagingBuffer[kPictureBufferSize];
+
+void ReleasePictureBuffers() {
+    for (uint8_t* b : {RawReadBuffer, DecodeBuffer, StagingBuffer}) PlatformZeroReleasing(b, kPictureBufferSize);
+}
 
 namespace {
 
@@ -23,23 +27,18 @@ const char kLockCaption[] = "BmpSetPalet";
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kTextureSlotCount; }
 
-// Zeroes a working buffer, writing only the pages that hold a nonzero byte:
-// pages no load has written stay untouched and cost no resident memory, and
-// most loads fill a small part of the 5 MiB.
-void ClearWorkBuffer(uint8_t* buffer) {
-    constexpr size_t kPage = 4096;
-    static_assert(kPictureBufferSize % kPage == 0);
-    for (size_t at = 0; at < static_cast<size_t>(kPictureBufferSize); at += kPage) {
-        const uint8_t* page = buffer + at;
-        uint64_t any = 0;
-        for (size_t i = 0; i < kPage; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, page + i, 8);
-            any |= word;
-        }
-        if (any != 0) std::memset(buffer + at, 0, kPage);
-    }
-}
+// A load gives the working buffers' pages back when it ends, however it
+// ends: between loads they cost no resident memory and read as zero.
+struct BuffersGivenBack {
+    BuffersGivenBack() = default;
+    BuffersGivenBack(const BuffersGivenBack&) = delete;
+    BuffersGivenBack& operator=(const BuffersGivenBack&) = delete;
+    ~BuffersGivenBack() { ReleasePictureBuffers(); }
+};
+
+// Zeroes a working buffer and gives its pages back, so that a load's next
+// member does not sit in memory beside pages the last one left.
+void ClearWorkBuffer(uint8_t* buffer) { PlatformZeroReleasing(buffer, kPictureBufferSize); }
 
 // The area the latest copy wrote, from its x, y: every texel of it, the
 // transparent ones too.  0 x 0 when the copy wrote nothing.
@@ -367,6 +366,7 @@ void BmpMaskToTexture(int32_t slot, int32_t x, int32_t y, const uint8_t* picture
 }
 
 int32_t LoadBmpFile(int32_t slot, const char* path) {
+    BuffersGivenBack given;
     if (!ValidSlot(slot) || !path) return 0;
     char name[256];
     CopyName(name, path);
@@ -384,6 +384,7 @@ int32_t LoadBmpFile(int32_t slot, const char* path) {
 }
 
 int32_t LoadBmpArchive(int32_t slot, const char* archivePath, uint32_t offset, uint32_t size) {
+    BuffersGivenBack given;
     if (!ValidSlot(slot) || !archivePath) return 0;
     char name[256];
     CopyName(name, archivePath);
@@ -403,6 +404,7 @@ int32_t LoadBmpArchive(int32_t slot, const char* archivePath, uint32_t offset, u
 }
 
 int32_t LoadBmpFileAt(int32_t slot, const char* path, int32_t x, int32_t y) {
+    BuffersGivenBack given;
     if (!ValidSlot(slot) || !path) return 0;
     RestoreEntry e;
     e.loader = RestoreFileAt;
@@ -422,6 +424,7 @@ int32_t LoadBmpFileAt(int32_t slot, const char* path, int32_t x, int32_t y) {
 
 int32_t LoadBmpArchiveAt(int32_t slot, const char* archivePath, int32_t x, int32_t y, uint32_t offset,
                          uint32_t size) {
+    BuffersGivenBack given;
     if (!ValidSlot(slot) || !archivePath) return 0;
     RestoreEntry e;
     e.loader = RestoreArchiveAt;
@@ -442,6 +445,7 @@ int32_t LoadBmpArchiveAt(int32_t slot, const char* archivePath, int32_t x, int32
 }
 
 int32_t LoadBmpFileMasked(int32_t slot, const char* path, const char* maskPath, int32_t x, int32_t y) {
+    BuffersGivenBack given;
     if (!ValidSlot(slot) || !path || !maskPath) return 0;
     RestoreEntry e;
     e.loader = RestoreFileMasked;
@@ -466,6 +470,7 @@ int32_t LoadBmpFileMasked(int32_t slot, const char* path, const char* maskPath, 
 
 int32_t LoadBmpArchiveMasked(int32_t slot, const char* archivePath, const char* maskArchivePath, int32_t x, int32_t y,
                              uint32_t offset, uint32_t size, uint32_t maskOffset, uint32_t maskSize) {
+    BuffersGivenBack given;
     if (!ValidSlot(slot) || !archivePath || !maskArchivePath) return 0;
     RestoreEntry e;
     e.loader = RestoreArchiveMasked;
@@ -497,6 +502,7 @@ int32_t LoadBmpArchiveMasked(int32_t slot, const char* archivePath, const char* 
 // A whole picture inside a list: copied at the origin and recorded as the
 // entry it was, leaving the slot's own picture name and kind alone.
 static void ReplayWholeEntry(int32_t slot, RestoreEntry e) {
+    BuffersGivenBack given;
     int32_t n = e.loader == RestoreFile ? ReadFileData(e.name, RawReadBuffer, kPictureBufferSize)
                                         : ReadPackedMember(e.name, e.offset, e.size, RawReadBuffer, DecodeBuffer);
     if (n <= 0) return;
