@@ -100,6 +100,13 @@ void ComposeRecorded() {
     if (!f.pending) return;
     f.pending = false;
     std::lock_guard<std::mutex> guard(g_lock);
+    // The back buffer is what the window shows, read from there directly.
+    struct FrameWrite {
+        FrameWrite() { PlatformBeginFrameWrite(); }
+        ~FrameWrite() { PlatformEndFrameWrite(); }
+        FrameWrite(const FrameWrite&) = delete;
+        FrameWrite& operator=(const FrameWrite&) = delete;
+    } writing;
     // Kept between frames so composing allocates nothing once warmed up.
     static std::vector<TexView> views;
     static std::vector<char> drawable;

@@ -586,6 +586,14 @@ void PlatformPresentFrameRects(const uint32_t* pixels, const PresentRect* rects,
     if (g_sdl) SdlPresent(pixels, clipped.data(), static_cast<int>(clipped.size()));
 }
 
+void PlatformBeginFrameWrite() {
+    if (g_sdl) SdlBeginFrameWrite();
+}
+
+void PlatformEndFrameWrite() {
+    if (g_sdl) SdlEndFrameWrite();
+}
+
 std::vector<PresentRect> HeadlessLastPresentRects() {
     std::lock_guard<std::mutex> guard(g_frameLock);
     return g_lastRects;

@@ -171,7 +171,10 @@ void PlatformImeSetCompositionWindow(int x, int y);
 // ---------------------------------------------------------------------------
 // The finished picture: an 800 x 600 XRGB frame (0x00RRGGBB per pixel).  Any
 // thread may present; the SDL backend shows it on the main thread at its next
-// event pump, the headless backend keeps it.
+// event pump, reading the presenter's own pixels then (no copy is kept), the
+// headless backend keeps a copy.  So the presenter's pixels must outlive the
+// backend, and once presented they are written only between
+// PlatformBeginFrameWrite and PlatformEndFrameWrite.
 constexpr int kScreenW = 800;
 constexpr int kScreenH = 600;
 void PlatformPresentFrame(const uint32_t* pixels);
@@ -181,6 +184,8 @@ struct PresentRect {
     int32_t x0, y0, x1, y1;
 };
 void PlatformPresentFrameRects(const uint32_t* pixels, const PresentRect* rects, int count);
+void PlatformBeginFrameWrite();
+void PlatformEndFrameWrite();
 // The last frame presented (kScreenW x kScreenH), or null before the first.
 // Kept by the headless backend only: the SDL backend keeps its own copy to
 // show, and a second one would cost memory and a copy a frame.
