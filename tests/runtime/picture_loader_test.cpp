@@ -3,6 +3,8 @@
 #include "runtime/picture_loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -587,4 +589,44 @@ TEST_F(PictureLoaderTest, MaskedLoadsStartFromZeroedBuffers) {
     dirty();
     EXPECT_EQ(LoadBmpArchiveMasked(kSlot, "none.vrk", "none.vrk", 0, 0, 0, 16, 0, 16), 0);
     for (uint8_t* b : buffers) EXPECT_TRUE(allZero(b));
+}
+
+// Pages of the working buffers that hold no byte of a load stay out of
+// memory: every load, whatever it read, ends with none of them resident.
+TEST_F(PictureLoaderTest, LoadsLeaveNoWorkingBufferPageResident) {
+    auto resident = [](const uint8_t* b) {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        std::vector<unsigned char> in(static_cast<size_t>(kPictureBufferSize) / page + 1);
+        auto* at = const_cast<uint8_t*>(b);
+        EXPECT_EQ(mincore(at, kPictureBufferSize, in.data()), 0);
+        size_t n = 0;
+        for (size_t i = 0; i < static_cast<size_t>(kPictureBufferSize) / page; ++i) n += in[i] & 1;
+        return n;
+    };
+    Bytes big = PatternBmp24(640, 480, 7);  // 900 KiB in every buffer it passes through
+    Put("big.bmp", big);
+    Put("mask.bmp", big);
+    auto rows = MakeArchive("big.vrk", {"big.bmp"}, {big});
+    PrepareSlot(kSlot, 1024, 512, kFill);
+    const struct {
+        const char* what;
+        std::function<int32_t()> load;
+    } cases[] = {
+        {"file", [] { return LoadBmpFile(kSlot, "big.bmp"); }},
+        {"member", [=] { return LoadBmpArchive(kSlot, "big.vrk", rows[0].offset, rows[0].size); }},
+        {"masked member",
+         [=] { return LoadBmpArchiveMasked(kSlot, "big.vrk", "big.vrk", 0, 0, rows[0].offset, rows[0].size,
+                                           rows[0].offset, rows[0].size); }},
+        {"masked file", [] { return LoadBmpFileMasked(kSlot, "big.bmp", "mask.bmp", 0, 0); }},
+        {"missing file", [] { return LoadBmpFile(kSlot, "none.bmp") + 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(StagingBuffer, 1, 1 << 20);  // left by a sound load, say
+        ASSERT_EQ(c.load(), 1);
+        EXPECT_EQ(resident(RawReadBuffer), 0u);
+        EXPECT_EQ(resident(DecodeBuffer), 0u);
+        EXPECT_EQ(resident(StagingBuffer), 0u);
+        EXPECT_EQ(StagingBuffer[12345], 0);
+    }
 }
