@@ -83,17 +83,25 @@ void CopyLayerText(TextLayer& l, const char* text) {
     std::memset(l.text + n, 0, kTextLayerTextBytes - n);
 }
 
+// Rows of each layer's image on each side that a glyph may have written
+// since it was last cleared: only they are cleared again, so rows no glyph
+// reaches (under a 24-pixel line, most of a 12-pixel one) are never touched.
+int32_t g_inkRows[kTextLayerCount][2];
+
 // Copies a glyph bitmap (rows of `pitch` bytes) with its top-left texel at
-// (left, top), dropping what falls outside the image.
-void PlaceGlyph(uint16_t* image, const uint8_t* bitmap, uint32_t pitch, const GlyphMetrics& m, int32_t left,
-                int32_t top) {
+// (left, top), dropping what falls outside the image; returns the row below
+// the last one written.
+int32_t PlaceGlyph(uint16_t* image, const uint8_t* bitmap, uint32_t pitch, const GlyphMetrics& m, int32_t left,
+                   int32_t top) {
     int32_t x0 = std::max(0, -left), x1 = std::min(m.blackBoxX, kTextImageWidth - left);
     int32_t y0 = std::max(0, -top), y1 = std::min(m.blackBoxY, kTextImageHeight - top);
+    if (x0 >= x1 || y0 >= y1) return 0;
     for (int32_t y = y0; y < y1; ++y) {
         const uint8_t* src = bitmap + static_cast<size_t>(y) * pitch;
         uint16_t* dst = image + static_cast<size_t>(top + y) * kTextImageWidth + left;
         for (int32_t x = x0; x < x1; ++x) dst[x] = kGlyphLevelTexel[std::min<uint8_t>(src[x], 16)];
     }
+    return top + y1;
 }
 
 }  // namespace
@@ -274,7 +282,9 @@ void RenderTextLayer(int32_t layer) {
         return;
     }
     uint16_t* image = l.image[w];
-    std::memset(image, 0, sizeof l.image[w]);
+    int32_t& inked = g_inkRows[layer][w];
+    std::memset(image, 0, static_cast<size_t>(std::clamp(inked, 0, kTextImageHeight)) * kTextImageWidth * sizeof *image);
+    inked = 0;
     l.rendered[w] = 0;
     key.valid = true;
     key.empty = true;
@@ -314,7 +324,7 @@ void RenderTextLayer(int32_t layer) {
         uint32_t size = GetGlyphBitmap(font, code, &m);
         if (size != kGlyphError && size > 0) {
             uint32_t pitch = (static_cast<uint32_t>(m.blackBoxX) + 3u) & ~3u;
-            PlaceGlyph(image, GlyphBuffer.data(), pitch, m, pen + m.originX, ascent - m.originY);
+            inked = std::max(inked, PlaceGlyph(image, GlyphBuffer.data(), pitch, m, pen + m.originX, ascent - m.originY));
         }
         pen += m.cellIncX;  // a blank copies nothing and still advances
     }
