@@ -260,7 +260,11 @@ int32_t ReadPackedMember(const char* archivePath, uint32_t offset, uint32_t size
     if (size > static_cast<uint32_t>(kPictureBufferSize)) return 0;
     uint32_t got = 0;
     if (!ReadFileRange(archivePath, packed, offset, size, &got)) return 0;
-    return HuffmanDecode(packed, static_cast<int32_t>(got), out, kPictureBufferSize);
+    int32_t n = HuffmanDecode(packed, static_cast<int32_t>(got), out, kPictureBufferSize);
+    // The packed bytes are done with: their pages go before the picture's
+    // texels are written, so the two never add up in memory.
+    PlatformZeroReleasing(packed, got);
+    return n;
 }
 
 }  // namespace
