@@ -366,13 +366,14 @@ TEST_F(DeviceTest, ChangesOverAKeptPictureMatchFullComposition) {
         {"the clear colour", 0x71FFFFFF, 0x800000FF, 0xFF203040, 403, false},
         {"the top over it", 0x72FFFFFF, 0x800000FF, 0xFF203040, 403, false},
     };
+    auto touchBackground = [&] {  // done twice puts the texels back
+        int32_t pitch;
+        uint8_t* p = DeviceLockTexture(bg, nullptr, &pitch);
+        for (int y = 0; y < 64; ++y) p[y * pitch + 4 * 50] ^= 0x55;
+        DeviceUnlockTexture(bg);
+    };
     auto frame = [&](const Step& st) {
-        if (st.touchBackground) {
-            int32_t pitch;
-            uint8_t* p = DeviceLockTexture(bg, nullptr, &pitch);
-            for (int y = 0; y < 64; ++y) p[y * pitch + 4 * 50] ^= 0x55;
-            DeviceUnlockTexture(bg);
-        }
+        if (st.touchBackground) touchBackground();
         Begin(st.clear);
         DeviceSetTexture(0, bg);
         Quad(-0.5f, -0.5f, 799.5f, 599.5f, 0xFFFFFFFF);
@@ -385,12 +386,7 @@ TEST_F(DeviceTest, ChangesOverAKeptPictureMatchFullComposition) {
     };
     std::vector<std::vector<uint32_t>> incremental, full;
     for (const Step& st : steps) incremental.push_back(frame(st));
-    for (TextureHandle t : {bg}) {  // the background's texels as they started
-        int32_t pitch;
-        uint8_t* p = DeviceLockTexture(t, nullptr, &pitch);
-        for (int y = 0; y < 64; ++y) p[y * pitch + 4 * 50] ^= 0x55;
-        DeviceUnlockTexture(t);
-    }
+    touchBackground();  // the background's texels as they started
     DeviceSetIncrementalComposition(0);
     for (const Step& st : steps) full.push_back(frame(st));
     DeviceSetIncrementalComposition(1);
