@@ -88,6 +88,18 @@ inline const uint8_t* RowFromTop(const uint8_t* image, const BmpView& v, int32_t
 
 inline int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 
+// A row of texels is built here and written to the slot only if the slot
+// does not already hold it: rows a picture leaves empty over empty texels
+// (most of a sparse sheet) are never written, and their pages never become
+// resident.
+constexpr int32_t kMaxRowTexels = 4096;
+uint8_t g_row[kMaxRowTexels * 4];
+
+void StoreRow(uint8_t* dst, int32_t cols) {
+    const size_t bytes = static_cast<size_t>(cols) * 4;
+    if (std::memcmp(dst, g_row, bytes) != 0) std::memcpy(dst, g_row, bytes);
+}
+
 // Locks the whole slot; on failure says so and returns null.
 uint8_t* LockSlot(int32_t slot, int32_t* pitch) {
     const TextureSlotRecord& t = TextureSlots[slot];
@@ -295,9 +307,11 @@ void BmpSetPalet(int32_t slot, int32_t x, int32_t y, const uint8_t* image, int32
             texelOf[i] = p[0] | (p[1] << 8) | (p[2] << 16) | alpha;
         }
     }
+    cols = Min(cols, kMaxRowTexels);
     for (int32_t r = 0; r < rows && cols > 0; ++r) {
         const uint8_t* src = RowFromTop(image, v, r);
-        uint8_t* dst = texels + static_cast<size_t>(y + r) * pitch + static_cast<size_t>(x) * 4;
+        uint8_t* const out = texels + static_cast<size_t>(y + r) * pitch + static_cast<size_t>(x) * 4;
+        uint8_t* dst = g_row;
         if (v.depth == 8) {
             for (int32_t c = 0; c < cols; ++c) std::memcpy(dst + 4 * c, &texelOf[src[c]], 4);
         } else {
@@ -314,6 +328,7 @@ void BmpSetPalet(int32_t slot, int32_t x, int32_t y, const uint8_t* image, int32
             uint32_t texel = src[3 * c] | (src[3 * c + 1] << 8) | (src[3 * c + 2] << 16) | 0xFF000000u;
             std::memcpy(dst + 4 * c, &texel, 4);
         }
+        StoreRow(out, cols);
     }
     DeviceUnlockTexture(Textures[slot]);
 }
@@ -338,11 +353,13 @@ void BmpSetPaletMasked(int32_t slot, int32_t x, int32_t y, const uint8_t* pictur
     int32_t cols = Min(pv.width, t.width - x);
     if (x < 0 || y < 0) rows = 0;
     NoteCopied(cols, rows);
+    cols = Min(cols, kMaxRowTexels);
     for (int32_t r = 0; r < rows && cols > 0; ++r) {
         const uint8_t* src = RowFromTop(picture, pv, r);
         const uint8_t* msrc = maskPixels && r < mv.height ? RowFromTop(mask, mv, r) : nullptr;
         int32_t maskCols = msrc ? mv.width : 0;
-        uint8_t* dst = texels + static_cast<size_t>(y + r) * pitch + static_cast<size_t>(x) * 4;
+        uint8_t* const out = texels + static_cast<size_t>(y + r) * pitch + static_cast<size_t>(x) * 4;
+        uint8_t* dst = g_row;
         for (int32_t c = 0; c < cols; ++c, dst += 4) {
             const uint8_t* p = pv.depth == 8 ? picturePalette + 4 * src[c] : src + 3 * c;
             dst[0] = p[0];
@@ -355,6 +372,7 @@ void BmpSetPaletMasked(int32_t slot, int32_t x, int32_t y, const uint8_t* pictur
             }
             dst[3] = alpha;
         }
+        StoreRow(out, cols);
     }
     DeviceUnlockTexture(Textures[slot]);
 }
