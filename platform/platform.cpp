@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "platform/file_io.h"
@@ -590,6 +591,14 @@ void PlatformPresentFrameRects(const uint32_t* pixels, const PresentRect* rects,
     if (g_sdl) SdlPresent(pixels, clipped.data(), static_cast<int>(clipped.size()));
 }
 
+void PlatformBeginFrameWrite() {
+    if (g_sdl) SdlBeginFrameWrite();
+}
+
+void PlatformEndFrameWrite() {
+    if (g_sdl) SdlEndFrameWrite();
+}
+
 std::vector<PresentRect> HeadlessLastPresentRects() {
     std::lock_guard<std::mutex> guard(g_frameLock);
     return g_lastRects;
@@ -772,3 +781,21 @@ void HeadlessKeepFrames(int keep) {
     g_keepFrames = keep != 0;
 }
 const std::vector<std::vector<uint32_t>>& HeadlessFrames() { return g_frames; }
+
+// --- memory ------------------------------------------------------------------------------------
+void PlatformZeroReleasing(void* p, size_t bytes) {
+    if (!p || bytes == 0) return;
+    static const size_t kPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    auto* begin = static_cast<uint8_t*>(p);
+    uint8_t* end = begin + bytes;
+    auto* first = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(begin) + kPage - 1) & ~(kPage - 1));
+    auto* last = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(end) & ~(kPage - 1));
+    // Private anonymous pages dropped read back as zero; a range without a
+    // whole page, or a call the system refuses, is simply written.
+    if (first < last && madvise(first, static_cast<size_t>(last - first), MADV_DONTNEED) == 0) {
+        std::memset(begin, 0, static_cast<size_t>(first - begin));
+        std::memset(last, 0, static_cast<size_t>(end - last));
+        return;
+    }
+    std::memset(begin, 0, bytes);
+}

@@ -36,9 +36,13 @@ int SdlGetWindowClientPos(int* x, int* y);  // 1 when the window exists
 // Reads the system's events into the model, and shows a newly presented frame.
 void SdlPump();
 void SdlWarpMouse(int clientX, int clientY);
-// Takes the presented frame; rects (count of them) say what changed since the
-// previous one, null for the whole frame.
+// Takes the presented frame (kept by pointer, shown at the next pump); rects
+// (count of them) say what changed since the previous one, null for the whole
+// frame.  The pixels are written only between SdlBeginFrameWrite and
+// SdlEndFrameWrite.
 void SdlPresent(const uint32_t* pixels, const PresentRect* rects, int count);
+void SdlBeginFrameWrite();
+void SdlEndFrameWrite();
 int SdlDisplayModes(DisplayMode* out, int max);
 // Full screen's picture, the frame scaled bilinearly to a view of viewW x
 // viewH pixels with one fixed mapping: the output rectangle whose pixels depend
