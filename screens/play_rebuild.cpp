@@ -16,6 +16,8 @@
 #include "scenario/loaders.h"
 #include "scenario/message.h"
 #include "scenario/choice.h"
+#include "scenario/event_picture.h"
+#include "scenario/picture_names.h"
 #include "screens/play.h"
 #include "screens/confirm.h"
 #include "screens/save_load.h"
@@ -36,15 +38,13 @@ void Place(int32_t sprite, double x, double y, int32_t cell, bool shown) {
     Sprites[sprite].visible = shown ? 1 : 0;
 }
 
-// Movements that ran without a wait are finished at once: the scene is
-// rebuilt where they were going, and no tween carries on a sprite that the
-// rebuild has just set anew.
+// Changes that ran without a wait are finished at once: the scene, which the
+// script has already moved past them, is rebuilt as they end, and no tween
+// carries on a sprite that the rebuild has just set anew.
 void FinishUnsyncedMovements() {
-    // An event picture on its way out is gone when it arrives.
-    if (S.eventOutUnsynced) std::memset(S.eventName, 0, sizeof S.eventName);
-    S.eventInUnsynced = 0;
-    S.eventOutUnsynced = 0;
-    S.bgMoveUnsynced = 0;
+    FinishPendingEvent();
+    FinishPendingBackground();
+    ForgetLeavingCharacters();
     for (int32_t s = 0; s <= 5; ++s) Sprites[s].moveActive = 0;
 }
 

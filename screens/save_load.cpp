@@ -503,7 +503,9 @@ void AutoSaveListInit() {
     SaveListMode = ListAutoSetUp;
     ListSetUpCommon(173);
     if (ReturnState == StateTitle) SlotListFromGame = 0;
-    for (int32_t s : {3, 4, 5, 6, 12, 13, 15}) ShowSprite(s, false);
+    for (int32_t s : {4, 5, 6, 12, 13, 15}) ShowSprite(s, false);
+    // Resume cannot be chosen from the title: its cover shows that.
+    ShowSprite(3, SlotListFromGame == 0);
     ShowSprite(7, true);
     ShowSprite(8, true);
     ResetAllTextLayers();

@@ -25,7 +25,9 @@
 //   end                        stop
 // Without "end" the run stops one second of game time after the last event,
 // or when the game quits.  A malformed timeline exits with 2 before the run, a
-// frame that cannot be written makes the run exit with 1.
+// frame that cannot be written makes the run exit with 1, and so does a SAVE
+// folder that another copy of the game holds (one line on standard error,
+// before the run).
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -38,10 +40,12 @@
 #include <vector>
 
 #include "data/index_tables.h"
+#include "platform/file_io.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
 #include "runtime/draw_thread.h"
+#include "runtime/settings.h"
 #include "runtime/window.h"
 #include "scenario/interpreter.h"
 #include "screens/game_hooks.h"
@@ -329,6 +333,12 @@ int main(int argc, char** argv) {
     PlatformSetClock(&kClock);
     PlatformSetLocalTimeSource(FixedLocalTime);
     DrawThreadInline = true;
+    // The start-up would refuse with the game's message box; a driver says so
+    // on its error output and fails.
+    if (PlatformLockFolder(kSaveFolder) == FolderLock::Busy) {
+        std::fprintf(stderr, "quenvale-headless: %s is in use by another copy of the game\n", kSaveFolder);
+        return 1;
+    }
     int r = WinMainStartUp(1);
     PrintMessageBoxes();
     if (r != -2) {

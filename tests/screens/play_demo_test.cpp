@@ -32,6 +32,7 @@
 #include "screens/sys_data.h"
 #include "tests/support/game_setup.h"
 #include "tests/support/headless_env.h"
+#include "tests/support/picture_fixture.h"
 #include "tests/support/video_setup.h"
 
 namespace {
@@ -43,14 +44,6 @@ namespace fs = std::filesystem;
 const char kFirstLine[] = "\x92\xaa\x82\xcc\x8d\x81\x82\xe8\x82\xc5\x96\xda\x82\xaa\x8a\x6f\x82\xdf\x82\xbd\x81\x42";
 const char kRio[] = "\x81\x40\x83\x8a\x83\x49\x81\x40";
 
-// An index file of the data set: 72-byte rows as the compiled-in tables hold.
-std::vector<ArchiveIndexEntry> ReadIndex(const std::string& path) {
-    std::string bytes = ReadBytes(path);
-    std::vector<ArchiveIndexEntry> rows(bytes.size() / sizeof(ArchiveIndexEntry));
-    if (!rows.empty()) std::memcpy(rows.data(), bytes.data(), rows.size() * sizeof(ArchiveIndexEntry));
-    return rows;
-}
-
 class PlayDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,11 +53,11 @@ protected:
         savedVoices = VoiceTable;
         for (size_t i = 0; i < kIndexes.size(); ++i) {
             saved[i] = *kIndexes[i].table;
-            rows[i] = ReadIndex(kIndexes[i].path);
+            rows[i] = ReadIndexFile(kIndexes[i].path);
             *kIndexes[i].table = {rows[i].data(), static_cast<int32_t>(rows[i].size())};
         }
         // The voices' rows, by the number in their member names.
-        for (const ArchiveIndexEntry& e : ReadIndex("SOUND/VOICE/vo1.idx")) {
+        for (const ArchiveIndexEntry& e : ReadIndexFile("SOUND/VOICE/vo1.idx")) {
             const char* digits = std::strrchr(e.name, 'v');
             voices.push_back({std::atoi(digits ? digits + 1 : "0"), 1, e.offset, e.size});
         }
