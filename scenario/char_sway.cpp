@@ -1,11 +1,11 @@
 // Swaying a character picture, or the background, about where it stands.
+#include "runtime/settings.h"
 #include "runtime/sprite.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
 #include "scenario/motion.h"
 #include "scenario/opcodes.h"
 #include "scenario/sjis_text.h"
-#include "screens/sys_data.h"
 
 static ScenarioStateRecord& S = ScenarioState;
 

@@ -9,12 +9,12 @@
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
-#include "scenario/game_main.h"
 #include "scenario/interpreter.h"
 #include "scenario/message.h"
 #include "scenario/opcodes.h"
+#include "scenario/screen_helpers.h"
 #include "scenario/sjis_text.h"
-#include "screens/play.h"
+#include "scenario/window_focus.h"
 
 static ScenarioStateRecord& S = ScenarioState;
 
@@ -211,8 +211,7 @@ void WaitSelect() {
     }
     SetLitBox(S.choiceHover - 1, tiles, 1);
 
-    bool keys = KeyboardState.pressed[DIK_RETURN] || KeyboardState.pressed[DIK_Z] ||
-                KeyboardState.pressed[DIK_NUMPADENTER];
+    bool keys = DecideKeyPressed();
     bool click = MouseState.pressed[0] != 0;
     if (!keys && !click) return;
     if (click && still) {

@@ -9,6 +9,7 @@
 #include "runtime/draw_thread.h"
 #include "runtime/fade.h"
 #include "runtime/picture_loader.h"
+#include "runtime/settings.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
 #include "scenario/event_picture.h"
@@ -16,7 +17,6 @@
 #include "scenario/loaders.h"
 #include "scenario/motion.h"
 #include "scenario/opcodes.h"
-#include "screens/sys_data.h"
 
 static ScenarioStateRecord& S = ScenarioState;
 

@@ -5,12 +5,11 @@
 #include <ctime>
 
 #include "platform/platform.h"
+#include "runtime/settings.h"
 #include "runtime/text_layer.h"
 #include "scenario/loaders.h"
 #include "scenario/motion.h"
 #include "scenario/opcodes.h"
-#include "screens/save_data.h"
-#include "screens/sys_data.h"
 
 ScenarioStateRecord ScenarioState;
 uint8_t ScriptBuffer[kScriptBufferSize + kScriptGuardBytes];
@@ -21,7 +20,7 @@ char LabelText[256];
 char TypeBuffer[256];
 int32_t TypeCharIndex = 0;
 
-ScenarioCallTable ScenarioCalls = {LoadScript, SaveGameData, SaveSystemData};
+ScenarioCallTable ScenarioCalls{};
 
 // Operand byte counts: opcode 7 carries its own lengths and opcode 8 moves to
 // the new script, so both count 0.

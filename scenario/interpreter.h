@@ -200,8 +200,14 @@ void SetScriptVar(int32_t n, int32_t value);
 void CrtSrand(uint32_t seed);
 int32_t CrtRand();
 
-// Where the interpreter calls out to load and save, so a test or the fuzzer
-// can stand in for the files.  Defaults to the real entry points.
+// The kinds of save file: a slot of the save list, an automatic save (a
+// choice, opcode 39), the quick save.
+enum SaveKind : int32_t { SaveKindManual = 0, SaveKindAuto = 1, SaveKindQuick = 2 };
+
+// Where the interpreter calls out to load a script and to write saves and the
+// settings: the save files belong to the screens, which InstallGameHooks puts
+// here at start-up (a test or the fuzzer may stand in for the files).  An
+// entry left null does nothing.
 struct ScenarioCallTable {
     int32_t (*loadScript)(const char* name);
     int32_t (*saveGameData)(int32_t withThumbnail, int32_t kind, int32_t slot, void* record);

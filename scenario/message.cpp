@@ -7,17 +7,17 @@
 
 #include "platform/platform.h"
 #include "runtime/input.h"
+#include "runtime/settings.h"
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
-#include "scenario/game_main.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
 #include "scenario/opcodes.h"
+#include "scenario/player_names.h"
+#include "scenario/screen_helpers.h"
 #include "scenario/sjis_text.h"
-#include "screens/name_entry.h"
-#include "screens/play.h"
-#include "screens/sys_data.h"
+#include "scenario/window_focus.h"
 
 std::array<BacklogRecord, kBacklogRecordCount> Backlog;
 int32_t BacklogCount = 0;
@@ -312,11 +312,6 @@ void ShowMessageWindow() {
     if (S.messageMode == MsgSkip) Sprites[26].cell = 56;
 }
 
-bool DecidePressed() {
-    return KeyboardState.pressed[DIK_RETURN] || KeyboardState.pressed[DIK_Z] ||
-           KeyboardState.pressed[DIK_NUMPADENTER] || MouseState.pressed[0];
-}
-
 // --- the opcodes -------------------------------------------------------------------
 
 void ScrMessage() {
@@ -448,7 +443,7 @@ void WaitMessage() {
     if (S.messageComplete == 0) {
         S.lastTime = now;
         bool atOnce = SettingsBlock.textSpeed >= 10 ||
-                      (PlaySubState == SubRun && WindowSelection == -1 && (decide || skipping));
+                      (MessageTakesDecide() && (decide || skipping));
         if (atOnce) {
             ShowAllLines();
             FinishMessage(now);
@@ -480,5 +475,5 @@ void WaitMessage() {
     } else {
         BlinkIndicator(now);
     }
-    if (WindowSelection == -1 && PlaySubState == SubRun && (decide || skipping)) EndMessage();
+    if (MessageTakesDecide() && (decide || skipping)) EndMessage();
 }

@@ -61,5 +61,3 @@ void ShowMessageWindow();
 // the first empty one (after a full line, at the start of the next), its
 // blink restarting at now.
 void PlaceClickIndicator(uint32_t now);
-// The decide input of this frame: Return, Z, keypad Enter or a left click.
-bool DecidePressed();

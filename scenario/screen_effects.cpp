@@ -6,15 +6,15 @@
 
 #include "runtime/draw_thread.h"
 #include "runtime/fade.h"
+#include "runtime/settings.h"
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
-#include "scenario/game_main.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
 #include "scenario/motion.h"
 #include "scenario/opcodes.h"
 #include "scenario/screen_effects.h"
-#include "screens/sys_data.h"
+#include "scenario/screen_helpers.h"
 
 static ScenarioStateRecord& S = ScenarioState;
 

@@ -8,17 +8,17 @@
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
 #include "runtime/window.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
 #include "screens/logo_title.h"
-#include "screens/save_data.h"
-#include "screens/sys_data.h"
+#include "screens/menu_common.h"
 #include "screens/play.h"
+#include "screens/save_data.h"
 #include "screens/save_load.h"
 #include "screens/sheet_cells.h"
-#include "screens/save_data.h"
+#include "screens/sys_data.h"
 
 int32_t ConfirmKind = 0;
 int32_t ConfirmSelection = -1;
@@ -66,11 +66,6 @@ void WarpTo(int32_t sprite, int32_t cell, int32_t dy) {
 
 void ClearDialog() {
     for (int32_t s = kPanel; s <= kQuestion; ++s) ClearSprite(s);
-}
-
-bool DecidePressed() {
-    return KeyboardState.pressed[DIK_RETURN] || MouseState.pressed[0] || KeyboardState.pressed[DIK_Z] ||
-           KeyboardState.pressed[DIK_NUMPADENTER];
 }
 
 int32_t HourBand() {

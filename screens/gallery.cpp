@@ -8,9 +8,10 @@
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
-#include "scenario/game_main.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
+#include "screens/menu_common.h"
 #include "screens/omake.h"
 #include "screens/sheet_cells.h"
 #include "screens/sys_data.h"
@@ -143,7 +144,7 @@ void OwnItems() {
         e.keyboardMode = 1;
         PlaySoundSlot(SlotSeCursor, 0);
     }
-    if (ExtrasBackPressed()) {
+    if (BackKeyPressed()) {
         if (e.item >= 0 && e.item <= 5) {
             e.sideMenuFocus = 1;
             e.item = EntryGallery;
@@ -172,7 +173,7 @@ void OwnItems() {
     if (e.item >= GalleryFirstTile && e.item < GalleryLeftArrow) help = 49;
     else if (e.item == GalleryRateBar) help = 50;
     ExtrasRequestPopup(help);
-    if (ExtrasDecidePressed() && e.item != -1) {
+    if (DecidePressed() && e.item != -1) {
         if (e.item <= 5) {
             e.page = e.item == 5 ? 10 : 2 * e.item;
             GalleryPageLoad(e.page);
@@ -183,7 +184,7 @@ void OwnItems() {
             GalleryPageLoad(e.page);
         } else if (e.item < GalleryLeftArrow && GalleryTile[e.item - GalleryFirstTile].hasAny) {
             e.subState = ExtrasViewInit;
-            FadeOutBlack(ExtrasHalfSecondFrames(), 0, 0);
+            FadeOutBlack(HalfSecondFrames(), 0, 0);
         }
         PopupHelpState.request = 0;
         if (e.item != GalleryRateBar) PlaySoundSlot(SlotSeScroll, 0);
@@ -359,19 +360,19 @@ void GalleryViewInit() {
     tile.shownCount = 0;
     tile.shownVariant = tile.firstVariant;
     e.subState = ExtrasView;
-    FadeInBlack(ExtrasHalfSecondFrames(), 0, 0);
+    FadeInBlack(HalfSecondFrames(), 0, 0);
 }
 
 void GalleryViewMain() {
     ExtrasStateRecord& e = ExtrasState;
     GalleryTileRecord& tile = GalleryTile[(e.item - GalleryFirstTile) & 15];
     if (e.viewFading == 0) {
-        if (ExtrasDecidePressed() || MouseState.pressed[1]) {
+        if (DecidePressed() || MouseState.pressed[1]) {
             e.viewFading = 1;
             ++tile.shownCount;
             ++tile.shownVariant;
             if (tile.shownCount >= tile.seenCount) e.viewDone = 1;
-            FadeOutBlack(ExtrasHalfSecondFrames(), 0, 0);
+            FadeOutBlack(HalfSecondFrames(), 0, 0);
         }
         return;
     }

@@ -13,17 +13,18 @@
 #include "runtime/text_layer.h"
 #include "runtime/texture.h"
 #include "runtime/window.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
 #include "screens/confirm.h"
-#include "screens/sys_data.h"
-#include "screens/play.h"
+#include "screens/menu_common.h"
 #include "screens/omake.h"
-#include "screens/save_load.h"
+#include "screens/play.h"
 #include "screens/save_data.h"
+#include "screens/save_load.h"
 #include "screens/sheet_cells.h"
+#include "screens/sys_data.h"
 
 const std::array<const char*, 5> LogoCallTable = {
     "SOUND/SE/sv001044.ogg", "SOUND/SE/sv002044.ogg", "SOUND/SE/sv003044.ogg",
@@ -80,8 +81,6 @@ void PlayCall(const char* name) {
     if (LoadSe(SlotSystemVoice, name) >= 0) PlaySoundSlot(SlotSystemVoice, 0);
 }
 
-int32_t HalfSecondFrames() { return 500 / GetFrameTimeMs(DrawFps); }
-
 void WarpToButton(int32_t k) {
     PlatformSetCursorPos(ClientOrigin.x + kCursorPoints[k].x, ClientOrigin.y + kCursorPoints[k].y);
 }
@@ -102,11 +101,6 @@ int32_t ButtonBandAt(int32_t y) {
 
 void HideHighlights() {
     for (int32_t k = 0; k < kButtonCount; ++k) Sprites[1 + k].visible = 0;
-}
-
-bool DecideKeyPressed() {
-    return KeyboardState.pressed[DIK_RETURN] || KeyboardState.pressed[DIK_Z] ||
-           KeyboardState.pressed[DIK_NUMPADENTER];
 }
 
 // What a decision on the selected button does; byKey tells the extras how

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scenario/message.h"  // DecidePressed, shared with the message window
+#include "scenario/window_focus.h"  // DecidePressed, shared with the message window
 
 inline constexpr uint32_t kMenuSpriteFlags = 0x13;  // scale, rotate, tint
 

@@ -13,14 +13,13 @@
 #include "runtime/text_layer.h"
 #include "runtime/texture.h"
 #include "runtime/window.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
 #include "screens/confirm.h"
+#include "screens/menu_common.h"
 #include "screens/sheet_cells.h"
 
-char FamilyName[256];
-char GivenName[256];
 int32_t NameEntryFocus = 0;
 int32_t NameEntryCaret = 0;
 int32_t NameEntryComposing = 0;
@@ -96,11 +95,6 @@ void RestoreDefaultNames() {
 
 void PlaceComposition(int32_t field) {
     PlatformImeSetCompositionWindow(kCompositionForm[field].x, kCompositionForm[field].y);
-}
-
-bool DecidePressed() {
-    return KeyboardState.pressed[DIK_RETURN] || KeyboardState.pressed[DIK_Z] ||
-           KeyboardState.pressed[DIK_NUMPADENTER];
 }
 
 void LoadEntry(const ArchiveIndex& index, const char* archive, int32_t entry, int32_t slot, bool at) {
@@ -266,7 +260,7 @@ void NameInputInit() {
 
     NameBlinkStart = TimeGetTime();
     GameState = StateNameInput;
-    FadeInBlack(500 / GetFrameTimeMs(DrawFps), 0, 0);
+    FadeInBlack(HalfSecondFrames(), 0, 0);
 
     NameEntryFocus = 0;
     NameEntryCommitted = 0;
@@ -333,7 +327,7 @@ void NameInputMain() {
     }
 
     // 6, 7.
-    if (NameKeyboardMode == 1) KeyboardControl(lenF, lenG, DecidePressed() && !composing);
+    if (NameKeyboardMode == 1) KeyboardControl(lenF, lenG, DecideKeyPressed() && !composing);
     else MouseControl(lenF, lenG);
 
     // 9. Backspace and Delete in the focused field.

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-extern char FamilyName[256];
-extern char GivenName[256];
+#include "scenario/player_names.h"
+
 extern int32_t NameEntryFocus;      // -1 none, 0 family field, 1 given field, 2 reset, 3 start
 extern int32_t NameEntryCaret;      // caret in two-byte characters
 extern int32_t NameEntryComposing;  // 1 while a composition runs

@@ -18,9 +18,9 @@
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
+#include "screens/gallery.h"
 #include "screens/logo_title.h"
 #include "screens/menu_common.h"
-#include "screens/gallery.h"
 #include "screens/play.h"
 #include "screens/replay_list.h"
 #include "screens/sheet_cells.h"
@@ -86,7 +86,7 @@ void LeaveForTitle(bool byKey) {
     GameState = StateTitleInit;
     TitleSelection = 3;
     TitleKeyboardMode = byKey ? 1 : 0;
-    FadeOutBlack(ExtrasHalfSecondFrames(), 0, 0);
+    FadeOutBlack(HalfSecondFrames(), 0, 0);
 }
 
 // The music of the extras after a replay, recorded so that a device loss
@@ -124,15 +124,6 @@ int32_t ExtrasNavigator() {
     return n < 1 ? 1 : (n > 5 ? 5 : n);
 }
 
-int32_t ExtrasHalfSecondFrames() { return 500 / GetFrameTimeMs(DrawFps); }
-
-bool ExtrasDecideByKey() {
-    return KeyboardState.pressed[DIK_RETURN] || KeyboardState.pressed[DIK_Z] || KeyboardState.pressed[DIK_NUMPADENTER];
-}
-
-bool ExtrasDecidePressed() { return ExtrasDecideByKey() || MouseState.pressed[0]; }
-
-bool ExtrasBackPressed() { return BackKeyPressed(); }
 
 uint8_t ExtrasArrowPressed() {
     for (uint8_t k : {DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT})
@@ -228,7 +219,7 @@ void OmakeInit() {
         e.subState = ReplayMode == 1 ? ExtrasSceneListInit : ExtrasEndingListInit;
         StartExtrasBgm();
     }
-    FadeInBlack(ExtrasHalfSecondFrames(), 0, 0);
+    FadeInBlack(HalfSecondFrames(), 0, 0);
     e.commentVoicePlayed = 0;
 }
 
@@ -334,11 +325,11 @@ void SideMenuStep(int32_t ownEntry, int32_t (*focusOwn)(bool byKey)) {
         PopupAnchorX = Sprites[kSideHighlight[e.item]].x;
         PopupAnchorY = Sprites[kSideHighlight[e.item]].y;
     }
-    if (!ExtrasDecidePressed() || e.item == -1) {
-        if (ExtrasDecidePressed()) PopupHelpState.request = 0;
+    if (!DecidePressed() || e.item == -1) {
+        if (DecidePressed()) PopupHelpState.request = 0;
         return;
     }
-    const bool byKey = ExtrasDecideByKey();
+    const bool byKey = DecideKeyPressed();
     int32_t sound = 1;
     if (e.item == ownEntry) {
         sound = focusOwn(byKey);

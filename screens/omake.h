@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "scenario/game_main.h"
+#include "scenario/screen_helpers.h"
 
 enum ExtrasSubState : int32_t {
     ExtrasGalleryInit = 0,
@@ -70,12 +70,6 @@ void OmakeMain();  // state 61, every frame
 
 // The navigator 1-5 of the settings (other values count as the nearest).
 int32_t ExtrasNavigator();
-// The half-second fades of the screen, in frames of the measured rate.
-int32_t ExtrasHalfSecondFrames();
-// Decide, back and the arrows, pressed this frame.
-bool ExtrasDecidePressed();
-bool ExtrasDecideByKey();
-bool ExtrasBackPressed();
 // Puts the system cursor on the client point and remembers it, so that
 // keyboard control holds until the mouse really moves.
 void ExtrasMoveCursor(int32_t x, int32_t y);

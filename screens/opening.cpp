@@ -7,8 +7,8 @@
 #include "runtime/picture_loader.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
+#include "scenario/screen_helpers.h"
 
 int32_t OpeningNextPicture = 0;
 int32_t OpeningCurrent = 0;

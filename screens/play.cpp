@@ -19,22 +19,21 @@
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
 #include "scenario/choice.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "scenario/message.h"
 #include "scenario/opcodes.h"
 #include "scenario/picture_names.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
 #include "screens/backlog.h"
-#include "screens/system_menu.h"
+#include "screens/menu_common.h"
 #include "screens/name_entry.h"
 #include "screens/play_rebuild.h"
 #include "screens/save_data.h"
 #include "screens/sys_data.h"
+#include "screens/system_menu.h"
 
-int32_t PlaySubState = 0;
-int32_t WindowSelection = 0;
 int32_t WindowSelectionPrev = 0;
 int32_t PlayKeyboardMode = 0;
 int32_t PlayMouseX = 0, PlayMouseY = 0;
@@ -65,8 +64,6 @@ const ButtonRow* FindButton(int32_t selection) {
         if (b.selection == selection) return &b;
     return nullptr;
 }
-
-int32_t HalfSecondFrames() { return static_cast<int16_t>(500 / GetFrameTimeMs(DrawFps)); }
 
 void SetVisible(int32_t first, int32_t last, uint8_t visible) {
     for (int32_t s = first; s <= last; ++s) Sprites[s].visible = visible;
@@ -199,7 +196,7 @@ void OpenSystemMenu() {
 void QuickSave() {
     if (ReplayMode != 0) return;
     ForgetHiddenPictures();
-    int32_t written = ScenarioCalls.saveGameData(0, SaveKindQuick, 0, nullptr);
+    int32_t written = ScenarioCalls.saveGameData ? ScenarioCalls.saveGameData(0, SaveKindQuick, 0, nullptr) : 0;
     // The saved sound promises a save the player can load.
     PlaySoundSlot(written == 1 ? SlotSeSave : SlotSeRefuse, 0);
 }
@@ -352,7 +349,7 @@ void PlayUiInit() {
 void PlayInit() {
     PlayUiInit();
     ScenarioInit();
-    ScenarioCalls.loadScript(kFirstScript);
+    if (ScenarioCalls.loadScript) ScenarioCalls.loadScript(kFirstScript);
     std::snprintf(S.scriptName, sizeof S.scriptName, "%s", kFirstScript);
     if (SettingsBlock.flag115Bit & 1) SetScriptFlag(115, 1);
     if (SettingsBlock.flag116Bit & 1) SetScriptFlag(116, 1);
@@ -361,7 +358,7 @@ void PlayInit() {
         ScenarioInit();
         char script[sizeof ReplayScript + 1] = {};
         std::memcpy(script, ReplayScript, sizeof ReplayScript);
-        ScenarioCalls.loadScript(script);
+        if (ScenarioCalls.loadScript) ScenarioCalls.loadScript(script);
         std::snprintf(S.scriptName, sizeof S.scriptName, "%s", script);
         for (int32_t s = 0; s <= 6; ++s) ClearSprite(s);
         // A replay speaks with the names the player kept, not ones typed since.

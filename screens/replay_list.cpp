@@ -7,11 +7,12 @@
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
 #include "screens/gallery.h"
+#include "screens/menu_common.h"
 #include "screens/omake.h"
 #include "screens/play.h"
 #include "screens/sheet_cells.h"
@@ -77,7 +78,7 @@ void StartReplay(const char* script, int32_t mode) {
     std::memset(ReplayScript, 0, sizeof ReplayScript);
     std::strncpy(ReplayScript, script, sizeof ReplayScript - 1);
     ReplayMode = mode;
-    FadeOutBlack(ExtrasHalfSecondFrames(), 0, 0);
+    FadeOutBlack(HalfSecondFrames(), 0, 0);
 }
 
 void SceneOwnItems() {
@@ -87,7 +88,7 @@ void SceneOwnItems() {
         e.keyboardMode = 1;
         PlaySoundSlot(SlotSeCursor, 0);
     }
-    if (ExtrasBackPressed()) {
+    if (BackKeyPressed()) {
         SceneListCursorClear();
         ExtrasBackToSideMenu(EntrySceneList);
         return;
@@ -111,7 +112,7 @@ void SceneOwnItems() {
         }
     }
     ExtrasRequestPopup(e.item >= 0 && e.item < 16 ? 54 : -1);
-    if (ExtrasDecidePressed() && e.item != -1) {
+    if (DecidePressed() && e.item != -1) {
         e.prevItem = e.item;
         if (e.item == SceneLeftArrow || e.item == SceneRightArrow) {
             e.page += e.item == SceneLeftArrow ? -1 : 1;
@@ -164,7 +165,7 @@ void EndingOwnItems() {
             }
         }
     }
-    if (ExtrasBackPressed()) {
+    if (BackKeyPressed()) {
         EndingListCursorClear();
         ExtrasBackToSideMenu(EntryEndingList);
         return;
@@ -184,7 +185,7 @@ void EndingOwnItems() {
         }
     }
     ExtrasRequestPopup(54);
-    if (ExtrasDecidePressed() && e.item >= 0 && e.item < kEndingCount) {
+    if (DecidePressed() && e.item >= 0 && e.item < kEndingCount) {
         if (Unlocked(e.item)) StartReplay(EndingScripts[e.item].data(), 2);
         PopupHelpState.request = 0;
         PlaySoundSlot(SlotSeScroll, 0);

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scenario/game_main.h"
+#include "scenario/screen_helpers.h"
 
 // Texels of a texture slot and a pivot, as the set-up cuts them.
 using SheetCell = PermanentCell;

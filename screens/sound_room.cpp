@@ -7,9 +7,10 @@
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
-#include "scenario/game_main.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
+#include "screens/menu_common.h"
 #include "screens/omake.h"
 #include "screens/sheet_cells.h"
 
@@ -78,7 +79,7 @@ void OwnItems() {
         e.keyboardMode = 1;
         PlaySoundSlot(SlotSeCursor, 0);
     }
-    if (ExtrasBackPressed()) {
+    if (BackKeyPressed()) {
         SoundRoomCursorClear();
         ExtrasBackToSideMenu(EntrySoundRoom);
         return;
@@ -99,7 +100,7 @@ void OwnItems() {
         }
     }
     ExtrasRequestPopup(e.item < kSoundRoomTrackCount ? 51 : (e.item == SoundRoomReplay ? 52 : 53));
-    if (ExtrasDecidePressed() && e.item != -1) {
+    if (DecidePressed() && e.item != -1) {
         if (e.item < kSoundRoomTrackCount) {
             StartTrack(e.item);
         } else if (e.item == SoundRoomReplay) {
