@@ -9,58 +9,6 @@
 #include "scenario/interpreter.h"
 #include "scenario/sjis_text.h"
 
-const OpcodeLayout kOpcodeLayouts[46] = {
-    {0, "", "", 0, false},
-    {1, "ScriptNo", "i32:number", 4, false},
-    {2, "Halt", "pad:pad", 1, false},
-    {3, "Nop1", "pad:pad", 1, false},
-    {4, "Wait", "i16:ms", 2, true},
-    {5, "Label", "t32:name pad:pad", 33, false},
-    {6, "Goto", "t32:label pad:pad", 33, false},
-    {7, "If", "", 0, false},
-    {8, "LoadScript", "t32:script", 0, false},
-    {9, "Nop2", "pad:pad pad:pad2", 2, false},
-    {10, "Random", "i16:low i16:high", 4, false},
-    {11, "Message", "u32:no t8:voice i16:character t64:line1 t64:line2 t64:line3 t64:line4", 270, true},
-    {12, "Select",
-     "u32:id i16:count i16:color1 i16:color2 i16:color3 i16:color4 i16:color5 t64:conditions t64:text1 t64:text2 "
-     "t64:text3 t64:text4 t64:text5",
-     400, true},
-    {13, "WindowOff", "pad:pad", 1, false},
-    {14, "Name", "t24:name", 24, false},
-    {15, "CharOn", "t8:name t24:position t24:effects i16:ms", 58, true},
-    {16, "CharOff", "t24:position t24:effects i16:ms", 50, true},
-    {17, "CharShakeX", "t24:position i16:distance t24:repeat i16:ms t24:speed", 76, true},
-    {18, "CharShakeY", "t24:position i16:distance t24:repeat i16:ms t24:speed", 76, true},
-    {19, "EventOn", "t8:name t24:effects i16:ms u16:gallery i16:variant", 38, true},
-    {20, "EventOff", "t24:effects i16:ms", 26, true},
-    {21, "BgChange", "t8:name t24:effects i16:ms", 34, true},
-    {22, "FlagExpr", "t24:text", 24, false},
-    {23, "FlagSet", "i16:flag", 2, false},
-    {24, "FlagClear", "i16:flag", 2, false},
-    {25, "FlagToggle", "i16:flag", 2, false},
-    {26, "FlagRangeClear", "i16:first i16:end", 4, false},
-    {27, "VarExpr", "t24:text", 24, false},
-    {28, "FadeOut", "t24:direction i16:color i16:ms", 28, false},
-    {29, "FadeIn", "t24:direction i16:ms", 26, false},
-    {30, "FadeWait", "pad:pad", 1, true},
-    {31, "Flash", "i16:color i16:ms", 4, true},
-    {32, "Quake", "i16:dx i16:dy i16:ms i16:swings", 8, true},
-    {33, "BgmPlay", "t32:name i16:loop", 34, false},
-    {34, "BgmStop", "pad:pad", 1, false},
-    {35, "SePlay", "t32:name", 32, false},
-    {36, "RankVars", "pad:pad", 1, false},
-    {37, "Opening", "pad:pad", 1, false},
-    {38, "StaffRollStart", "", 0, false},
-    {39, "AutoSave", "", 0, false},
-    {40, "CutInOn", "t8:name t24:speed i16:ms", 34, true},
-    {41, "CutInOff", "t24:speed i16:ms", 26, true},
-    {42, "GameEnd", "pad:pad", 1, false},
-    {43, "GoOmake", "pad:pad", 1, false},
-    {44, "StaffRollEnd", "", 0, false},
-    {45, "SystemSave", "", 0, false},
-};
-
 std::vector<OperandField> OpcodeFields(int opcode) {
     std::vector<OperandField> fields;
     if (opcode < 1 || opcode > 45) return fields;
@@ -94,7 +42,7 @@ int OpcodeStreamBytes(int opcode) {
     if (opcode == OpIf) return -1;
     if (opcode == OpLoadScript) return 32;
     if (opcode < 1 || opcode > 45) return 0;
-    return kOpcodeLayouts[opcode].tableBytes;
+    return static_cast<int>(kOpcodeLayouts[opcode].operandBytes);
 }
 
 namespace {
