@@ -164,7 +164,7 @@ void ReplaceCharacter(const Operands& op) {
     }
     S.charReplacePending = 1;
     S.waitActive = 1;
-    S.waitKind = 3;
+    S.waitKind = WaitKindCharOn;
 }
 
 }  // namespace
@@ -376,7 +376,7 @@ void ScrCharOn() {
         StartAlphaFadeIn(sp.moveFrames, s);
     }
     S.waitActive = 1;
-    S.waitKind = 3;
+    S.waitKind = WaitKindCharOn;
 }
 
 void WaitCharOn() {
@@ -545,7 +545,7 @@ void ScrCharOff() {
     }
     if (noSync) return;
     S.waitActive = 1;
-    S.waitKind = 4;
+    S.waitKind = WaitKindCharOff;
 }
 
 void WaitCharOff() {

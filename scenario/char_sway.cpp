@@ -73,7 +73,7 @@ static void StartSway(int32_t axis) {
     s.swayAxis = axis;
     if (s.swayNoSync != 1) {
         S.waitActive = 1;
-        S.waitKind = axis == 1 ? 5 : 6;
+        S.waitKind = axis == 1 ? WaitKindCharShakeX : WaitKindCharShakeY;
     }
 }
 

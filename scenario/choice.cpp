@@ -190,7 +190,7 @@ void ScrSelect() {
     S.windowClosed = 0;
     S.choiceHover = -1;
     S.waitActive = 1;
-    S.waitKind = 2;
+    S.waitKind = WaitKindSelect;
 }
 
 void WaitSelect() {
@@ -242,6 +242,6 @@ void WaitSelect() {
     for (int32_t s = kFirstBoxSprite; s <= kLastBoxSprite; ++s) ClearSprite(s);
     std::memset(S.lines, 0, sizeof S.lines);
     std::memset(S.speakerName, 0, sizeof S.speakerName);
-    S.waitKind = -1;
+    S.waitKind = WaitKindChoiceDecided;
     WindowSelection = -1;
 }

@@ -49,6 +49,15 @@ constexpr std::array<void (*)(), kWaitHandlerCount> WaitHandlerTable = {{
     WaitTime, WaitMessage, WaitSelect, WaitCharOn, WaitCharOff, WaitCharShakeX, WaitCharShakeY, WaitEventOn,
     WaitEventOff, WaitBgChange, WaitFade, WaitFlash, WaitQuake, WaitCutInOn, WaitCutInOff, nullptr,
 }};
+static_assert(WaitHandlerTable[WaitKindTime] == WaitTime && WaitHandlerTable[WaitKindMessage] == WaitMessage &&
+              WaitHandlerTable[WaitKindSelect] == WaitSelect && WaitHandlerTable[WaitKindCharOn] == WaitCharOn &&
+              WaitHandlerTable[WaitKindCharOff] == WaitCharOff &&
+              WaitHandlerTable[WaitKindCharShakeX] == WaitCharShakeX &&
+              WaitHandlerTable[WaitKindCharShakeY] == WaitCharShakeY &&
+              WaitHandlerTable[WaitKindEventOn] == WaitEventOn && WaitHandlerTable[WaitKindEventOff] == WaitEventOff &&
+              WaitHandlerTable[WaitKindBgChange] == WaitBgChange && WaitHandlerTable[WaitKindFade] == WaitFade &&
+              WaitHandlerTable[WaitKindFlash] == WaitFlash && WaitHandlerTable[WaitKindQuake] == WaitQuake &&
+              WaitHandlerTable[WaitKindCutInOn] == WaitCutInOn && WaitHandlerTable[WaitKindCutInOff] == WaitCutInOff);
 
 // --- the random generator ------------------------------------------------------
 

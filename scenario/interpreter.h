@@ -27,6 +27,27 @@ constexpr int kMaxIfDepth = 16;
 
 enum MessageMode : int32_t { MsgNormal = 0, MsgSkip = 1, MsgAuto = 2, MsgStaffRoll = 4 };
 
+// The entries of WaitHandlerTable: ScenarioState.waitKind while waitActive
+// is 1 (WaitKindChoiceDecided once a choice has been decided).
+enum WaitKind : int32_t {
+    WaitKindChoiceDecided = -1,
+    WaitKindTime = 0,
+    WaitKindMessage = 1,
+    WaitKindSelect = 2,
+    WaitKindCharOn = 3,
+    WaitKindCharOff = 4,
+    WaitKindCharShakeX = 5,
+    WaitKindCharShakeY = 6,
+    WaitKindEventOn = 7,
+    WaitKindEventOff = 8,
+    WaitKindBgChange = 9,
+    WaitKindFade = 10,
+    WaitKindFlash = 11,
+    WaitKindQuake = 12,
+    WaitKindCutInOn = 13,
+    WaitKindCutInOff = 14,
+};
+
 struct ScenarioStateRecord {
     int32_t pc;    // offset of the next byte to execute
     int32_t opPc;  // offset of the opcode byte being executed

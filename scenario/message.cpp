@@ -133,7 +133,7 @@ void StartTypewriter() {
     S.typeLine = 1;
     S.waitStart = TimeGetTime();
     S.waitActive = 1;
-    S.waitKind = 1;
+    S.waitKind = WaitKindMessage;
     S.messageComplete = 0;
 }
 

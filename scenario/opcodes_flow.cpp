@@ -72,7 +72,7 @@ void ScrWait() {
     S.waitStart = TimeGetTime();
     S.waitLength = GetShort(S.pc);
     S.waitActive = 1;
-    S.waitKind = 0;
+    S.waitKind = WaitKindTime;
 }
 
 void WaitTime() {

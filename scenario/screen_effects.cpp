@@ -99,7 +99,7 @@ void ScrFadeIn() {
 
 void ScrFadeWait() {
     S.waitActive = 1;
-    S.waitKind = 10;
+    S.waitKind = WaitKindFade;
 }
 
 void WaitFade() {
@@ -117,7 +117,7 @@ void ScrFlash() {
     S.flashFrames = MsToFrames(GetShort(S.pc + 2));
     S.flashFrame = 0;
     S.waitActive = 1;
-    S.waitKind = 11;
+    S.waitKind = WaitKindFlash;
 }
 
 void WaitFlash() {
@@ -169,7 +169,7 @@ void ScrQuake() {
         s.swayLegs = 0;
     }
     S.waitActive = 1;
-    S.waitKind = 12;
+    S.waitKind = WaitKindQuake;
 }
 
 namespace {

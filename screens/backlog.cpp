@@ -111,7 +111,7 @@ void BacklogInit() {
     BacklogThumbStep = c >= 16 ? 488.0 / (c - 15) : 0.0;
     HideViewParts();
     DrawLines();
-    PlaySubState = 3;
+    PlaySubState = SubBacklog;
     WindowSelection = -1;
 }
 
@@ -187,7 +187,7 @@ void BacklogMain() {
     if (!close) return;
     WindowSelection = -1;
     BacklogClose();
-    PlaySubState = 1;
+    PlaySubState = SubRun;
     PlaySoundSlot(SlotSeDecide, 0);
 }
 
@@ -205,7 +205,7 @@ void BacklogClose() {
     if (S.nameHidden != 1) SetTextLayer(0, 650, 24, 15, 368, 255, 255, 255, 255, S.speakerName);
     for (int32_t line = 1; line <= 4; ++line)
         SetTextLayer(line, 650 + line, 24, 32, 431 + 36 * (line - 1), 255, 255, 255, 255, S.lines[line - 1]);
-    if (S.waitKind == 2) {
+    if (S.waitKind == WaitKindSelect) {
         RebuildChoiceBoxes();
     } else {
         PlaceClickIndicator(TimeGetTime());

@@ -165,7 +165,7 @@ void Leave() {
     GameState = ReturnState;
     if (ReturnState == StatePlay) {
         RebuildOnResume = 1;
-        PlaySubState = 0;
+        PlaySubState = SubResume;
     }
     if (ReturnState == StatePlay || ReturnState == StateTitleInit) FadeOutBlack(HalfSecondFrames(), 0, 0);
     SaveSystemData();

@@ -49,7 +49,7 @@ constexpr int32_t kNameEntryDrop = 185;  // kind 0 sits low, under the name fiel
 struct Question {
     int32_t cell, x, y;
 };
-constexpr Question kQuestions[6] = {
+constexpr Question kQuestions[kDialogKindCount] = {
     {227, 249, 421}, {229, 255, 236}, {228, 277, 236}, {249, 277, 236}, {248, 277, 236}, {248, 277, 236},
 };
 
@@ -93,17 +93,17 @@ void SaveToChosenSlot() {
 }
 
 void Yes() {
-    if (ConfirmKind == 4 || ConfirmKind == 5) PlaySoundSlot(SlotSeSave, 0);
-    else if (ConfirmKind != 3) PlaySoundSlot(SlotSeDecide, 0);
+    if (ConfirmKind == DialogLoad || ConfirmKind == DialogLoadAuto) PlaySoundSlot(SlotSeSave, 0);
+    else if (ConfirmKind != DialogSave) PlaySoundSlot(SlotSeDecide, 0);
     switch (ConfirmKind) {
-        case 0:
+        case DialogStartGame:
             ImeClose();
             GameState = StatePlayInit;
             FadeState.drawSlot = 1058;
             FadeOutBlack(SecondFrames(), 0, 0);
             ReleaseSoundSlot(SlotBgm);
             break;
-        case 1:
+        case DialogToTitle:
             FadeState.drawSlot = 1057;
             FadeOutBlack(SecondFrames(), 0, 0);
             ReleaseSoundSlot(SlotBgm);
@@ -111,23 +111,23 @@ void Yes() {
             ReleaseSoundSlot(SlotVoice);
             GameState = StateTitleInit;
             break;
-        case 2:
+        case DialogQuit:
             ReleaseSoundSlot(SlotSystemVoice);
             if (LoadSe(SlotSystemVoice, GoodbyeVoiceTable[HourBand()][NarratorIndex() - 1]) >= 0)
                 PlaySoundSlot(SlotSystemVoice, 0);
             ConfirmQuitting = 1;
             QuitStartTime = TimeGetTime();
             break;
-        case 3:
+        case DialogSave:
             SaveToChosenSlot();
             break;
-        case 4:
-        case 5:
+        case DialogLoad:
+        case DialogLoadAuto:
             FadeState.drawSlot = 1057;
             FadeOutBlack(SecondFrames(), 0, 0);
             QuickLoadPending = 0;
             GameState = StatePlay;
-            PlaySubState = 6;
+            PlaySubState = SubLoad;
             break;
         default:
             break;
@@ -138,11 +138,11 @@ void Yes() {
 
 void ConfirmInit() {
     PopupHelpState.request = 0;
-    int32_t drop = ConfirmKind == 0 ? kNameEntryDrop : 0;
+    int32_t drop = ConfirmKind == DialogStartGame ? kNameEntryDrop : 0;
     SetSprite(kPanel, kFlags, 0, 0, kDialogPanel.x, kDialogPanel.y + drop, kPanelCell);
     SetSprite(kYes, kFlags, 0, 0, kDialogYes.x, kDialogYes.y + drop, kYesCell);
     SetSprite(kNo, kFlags, 0, 0, kDialogNo.x, kDialogNo.y + drop, kNoCell);
-    if (ConfirmKind >= 0 && ConfirmKind <= 5) {
+    if (ConfirmKind >= 0 && ConfirmKind < kDialogKindCount) {
         const Question& q = kQuestions[ConfirmKind];
         SetSprite(kQuestion, kFlags, 0, 0, q.x, q.y, q.cell);
     } else {

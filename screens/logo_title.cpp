@@ -130,7 +130,7 @@ void Decide(bool byKey) {
             break;
         default:
             DialogReturnState = StateTitle;
-            ConfirmKind = 2;
+            ConfirmKind = DialogQuit;
             GameState = StateConfirmInit;
             break;
     }

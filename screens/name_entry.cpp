@@ -118,7 +118,7 @@ void Start() {
     }
     DialogReturnState = StateNameInput;
     GameState = StateConfirmInit;
-    ConfirmKind = 0;
+    ConfirmKind = DialogStartGame;
     PlaySoundSlot(SlotSeDecide, 0);
 }
 

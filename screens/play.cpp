@@ -85,7 +85,7 @@ bool Held(std::initializer_list<uint8_t> keys) {
     return false;
 }
 
-bool ChoiceWaiting() { return S.waitActive != 0 && S.waitKind == 2; }
+bool ChoiceWaiting() { return S.waitActive != 0 && S.waitKind == WaitKindSelect; }
 
 int32_t WaitingChoices() {
     return S.choiceCount < 0 ? 0 : (S.choiceCount > kMaxChoices ? kMaxChoices : S.choiceCount);
@@ -173,7 +173,7 @@ void ShowHiddenWindow() {
     if (S.nameHidden != 1) Sprites[12].visible = 1;
     SetLayersVisible(0, 11, 1);
     if (S.messageComplete == 1) Sprites[kIndicatorSprite].visible = 1;
-    if (S.waitKind == 2) SetChoiceBoxesVisible(WaitingChoices(), S.choiceTiles, true);
+    if (S.waitKind == WaitKindSelect) SetChoiceBoxesVisible(WaitingChoices(), S.choiceTiles, true);
 }
 
 void OpenBacklog() {
@@ -412,7 +412,8 @@ void PlayRun() {
         Sprites[26].cell = 274;
     }
     if (S.effectBusy == 1) return;
-    bool windowWait = S.waitActive == 0 || S.waitKind == 1 || S.waitKind == 2 || S.waitKind == 3;
+    bool windowWait = S.waitActive == 0 || S.waitKind == WaitKindMessage || S.waitKind == WaitKindSelect ||
+                      S.waitKind == WaitKindCharOn;
     if (windowWait && S.windowClosed != 1) MessageWindowInput();
 }
 

@@ -172,13 +172,13 @@ void PlayScreenRebuild() {
     SetNamePlate();
     for (int32_t i = 0; i < 4; ++i) SetTextLayer(1 + i, 651 + i, 24, 32, 431 + 36 * i, 255, 255, 255, 255, S.lines[i]);
     // A message typed only in part is now on the screen whole.
-    if (S.waitKind == 1 && S.waitActive == 1) S.messageComplete = 1;
-    if (S.waitKind == 2 && S.waitActive == 1) RebuildChoiceBoxes();
+    if (S.waitKind == WaitKindMessage && S.waitActive == 1) S.messageComplete = 1;
+    if (S.waitKind == WaitKindSelect && S.waitActive == 1) RebuildChoiceBoxes();
     SetPlayObjects();
     // The backlog objects the set-up shows belong to the backlog view only.
     for (int32_t s = 294; s <= 301; ++s) Sprites[s].visible = 0;
     if (S.nameHidden == 1) Sprites[12].visible = 0;
-    PlaySubState = 0;
+    PlaySubState = SubResume;
     GameState = StatePlay;
     ApplyTint();
     PlaceClickIndicator(TimeGetTime());
@@ -195,9 +195,9 @@ void PlayLoad() {
     int32_t read = 0;
     if (QuickLoadPending == 1) {
         read = LoadGameData(SaveKindQuick, 0, &LoadRecord);
-    } else if (ConfirmKind == 4 || ConfirmKind == 5) {
-        read = LoadGameData(ConfirmKind == 4 ? SaveKindManual : SaveKindAuto, SlotListPage * 5 + SlotListSelection + 1,
-                            &LoadRecord);
+    } else if (ConfirmKind == DialogLoad || ConfirmKind == DialogLoadAuto) {
+        int32_t kind = ConfirmKind == DialogLoad ? SaveKindManual : SaveKindAuto;
+        read = LoadGameData(kind, SlotListPage * 5 + SlotListSelection + 1, &LoadRecord);
     }
     QuickLoadPending = 0;
     // Only a record that was read and checked is applied; anything else
@@ -222,6 +222,6 @@ void PlayLoad() {
     }
     WindowHidden = 0;
     RebuildOnResume = 0;
-    PlaySubState = 0;
+    PlaySubState = SubResume;
     DialogReturnState = -1;
 }

@@ -128,7 +128,7 @@ void ListSetUpCommon(int32_t heading) {
 
 void BackToPlay() {
     RebuildOnResume = 1;
-    PlaySubState = 0;
+    PlaySubState = SubResume;
     GameState = StatePlay;
     FadeOutBlack(HalfSecondFrames(), 0, 0);
 }
@@ -254,7 +254,7 @@ void LeftColumn() {
             case 1:
             case 2:
                 PlaySoundSlot(SlotSeDecide, 0);
-                OpenDialog(sel);
+                OpenDialog(sel == 1 ? DialogToTitle : DialogQuit);
                 break;
             case 3:
                 if (list != KindSave) {
@@ -312,8 +312,8 @@ void Rows() {
         PopupHelpState.request = 0;
         if (sel >= 0 && sel <= 4) {
             // Whether a row holds a save is its load status, not its picture.
-            if (list == KindSave) OpenDialog(3);
-            else if (SlotListStatus[sel] != 0) OpenDialog(list == KindAuto ? 5 : 4);
+            if (list == KindSave) OpenDialog(DialogSave);
+            else if (SlotListStatus[sel] != 0) OpenDialog(list == KindAuto ? DialogLoadAuto : DialogLoad);
         }
     } else if (BackKeyPressed()) {
         SlotListFocusLeft = 1;
@@ -329,7 +329,7 @@ void ListMain() {
     if (MouseState.pressed[1]) {
         DialogReturnState = StateSaveLoad;
         PopupHelpState.request = 0;
-        if (CurrentList() != KindSave && ReturnState == StateTitle) OpenDialog(1);
+        if (CurrentList() != KindSave && ReturnState == StateTitle) OpenDialog(DialogToTitle);
         else BackToPlay();
         return;
     }

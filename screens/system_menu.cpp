@@ -28,7 +28,7 @@ enum Item { ItemSave = 0, ItemLoad, ItemConfig, ItemResume, ItemTitle, ItemQuit 
 
 void CloseMenu() {
     const int32_t frames = HalfSecondFrames();
-    PlaySubState = 1;
+    PlaySubState = SubRun;
     for (int32_t s = kPanel; s <= kFirstHighlight + 5; ++s) StartAlphaFadeOut(frames, s);
     for (int32_t s = 12; s <= 26; ++s) StartAlphaFadeIn(frames, s);
     for (int32_t layer = 0; layer <= 11; ++layer) StartAlphaFadeIn(frames, kSpriteCount + layer);
@@ -40,7 +40,7 @@ void CloseMenu() {
 void LeaveForScreen(int32_t state) {
     GameState = state;
     ReturnState = StatePlay;
-    PlaySubState = 1;
+    PlaySubState = SubRun;
     // The other screen clears the sprites, and with them what says that a
     // character is leaving without a wait; the rebuild on return shows the
     // scene as its changes end.
@@ -64,7 +64,7 @@ void SystemMenuInit() {
     WindowSelection = -1;
     // What is not on screen is not recorded by a save made from here.
     ForgetHiddenPictures();
-    PlaySubState = 5;
+    PlaySubState = SubSystemMenu;
 }
 
 void SystemMenuMain() {
@@ -122,7 +122,7 @@ void SystemMenuMain() {
             case ItemQuit:
                 DialogReturnState = StatePlay;
                 GameState = StateConfirmInit;
-                ConfirmKind = sel == ItemTitle ? 1 : 2;
+                ConfirmKind = sel == ItemTitle ? DialogToTitle : DialogQuit;
                 PlaySoundSlot(SlotSeDecide, 0);
                 return;
             default:

@@ -80,7 +80,7 @@ protected:
         SlotListFromGame = 1;
         ReturnState = StatePlay;
         RebuildOnResume = 0;
-        PlaySubState = 1;
+        PlaySubState = SubRun;
         ConfirmKind = -1;
     }
     void TearDown() override {
@@ -383,7 +383,7 @@ TEST_F(SaveLoadTest, TheLeftColumnByKeyboardAndItsDecisions) {
     Click(100, 140);
     EXPECT_EQ(GameState, StatePlay);
     EXPECT_EQ(RebuildOnResume, 1);
-    EXPECT_EQ(PlaySubState, 0);
+    EXPECT_EQ(PlaySubState, SubResume);
 }
 
 TEST_F(SaveLoadTest, TheSaveListsKeysOnlyEnterKeyboardModeFromTheMouseAndKeepTheCursor) {
