@@ -26,7 +26,7 @@ int32_t BacklogViewTotal = 0;
 int32_t BacklogTopLine = 0;
 int32_t BacklogMaxTopLine = 0;
 double BacklogThumbStep = 0.0;
-double BacklogThumbOffset = 0.0;
+static double BacklogThumbOffset = 0.0;
 
 namespace {
 

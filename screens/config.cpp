@@ -30,7 +30,7 @@ int32_t ConfigKeyboardMode = 1;
 int32_t ConfigFocusTabs = 1;
 int32_t ConfigSelection = 0;
 int32_t ConfigSelectionPrev = 0;
-int32_t ConfigHeldRow = 0;
+static int32_t ConfigHeldRow = 0;
 int32_t ConfigMouseX = 0, ConfigMouseY = 0;
 ConfigWorkRecord ConfigWork;
 

@@ -28,7 +28,9 @@ int32_t ConfirmKeyboardMode = 0;
 int32_t ConfirmMouseX = 0, ConfirmMouseY = 0;
 int32_t ConfirmQuitting = 0;
 
-const std::array<std::array<const char*, 5>, 4> GoodbyeVoiceTable = {{
+// The goodbye lines: four bands of the local hour (0-5, 6-11, 12-17, 18-23),
+// five narrators each.
+static const std::array<std::array<const char*, 5>, 4> GoodbyeVoiceTable = {{
     {"SOUND/SE/sv001046.ogg", "SOUND/SE/sv002046.ogg", "SOUND/SE/sv003046.ogg", "SOUND/SE/sv004046.ogg",
      "SOUND/SE/sv005046.ogg"},
     {"SOUND/SE/sv001047.ogg", "SOUND/SE/sv002047.ogg", "SOUND/SE/sv003047.ogg", "SOUND/SE/sv004047.ogg",

@@ -23,9 +23,6 @@ extern int32_t ConfirmKeyboardMode;
 extern int32_t ConfirmMouseX, ConfirmMouseY;
 extern int32_t ConfirmQuitting;  // 1 once Yes to quit was chosen
 
-// The goodbye lines: four bands of the local hour (0-5, 6-11, 12-17, 18-23),
-// five narrators each.
-extern const std::array<std::array<const char*, 5>, 4> GoodbyeVoiceTable;
 // How long the quit waits for the goodbye line at most.
 inline constexpr uint32_t kGoodbyeWaitCapMs = 10000;
 

@@ -26,17 +26,18 @@
 #include "screens/sheet_cells.h"
 #include "screens/sys_data.h"
 
-const std::array<const char*, 5> LogoCallTable = {
+// The narrator's voice lines, by SettingsBlock.navigator 1 to 5.
+static const std::array<const char*, 5> LogoCallTable = {
     "SOUND/SE/sv001044.ogg", "SOUND/SE/sv002044.ogg", "SOUND/SE/sv003044.ogg",
     "SOUND/SE/sv004044.ogg", "SOUND/SE/sv005044.ogg",
 };
-const std::array<const char*, 5> TitleCallTable = {
+static const std::array<const char*, 5> TitleCallTable = {
     "SOUND/SE/sv001045.ogg", "SOUND/SE/sv002045.ogg", "SOUND/SE/sv003045.ogg",
     "SOUND/SE/sv004045.ogg", "SOUND/SE/sv005045.ogg",
 };
 
-uint32_t LogoStartTime = 0;
-uint32_t LogoNowTime = 0;
+static uint32_t LogoStartTime = 0;  // when the logo's wait began; 0 before
+static uint32_t LogoNowTime = 0;
 int32_t LogoFadingOut = 0;
 int32_t TitleSelection = 0;
 int32_t TitlePrevSelection = 0;

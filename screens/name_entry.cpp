@@ -28,13 +28,14 @@ int32_t NameEntryCommitted = 0;
 int32_t NameKeyboardMode = 0;
 int32_t NameImeKeep = 0;
 int32_t NameFieldEntered = 0;
-uint32_t NameBlinkStart = 0, NameBlinkNow = 0;
-int32_t NameHoverPrev = 0;
-int32_t NameFocusPrev = 0;
+static uint32_t NameBlinkStart = 0, NameBlinkNow = 0;
+static int32_t NameHoverPrev = 0;
+static int32_t NameFocusPrev = 0;
 int32_t NameMouseX = 0, NameMouseY = 0;
 
-const char kDefaultFamilyName[] = "\x90\xAF\x8B\x7B";        // 星宮
-const char kDefaultGivenName[] = "\x82\xE4\x82\xB8\x82\xCD";  // ゆずは
+// The names every visit starts with (Shift-JIS).
+static const char kDefaultFamilyName[] = "\x90\xAF\x8B\x7B";        // 星宮
+static const char kDefaultGivenName[] = "\x82\xE4\x82\xB8\x82\xCD";  // ゆずは
 
 namespace {
 

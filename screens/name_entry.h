@@ -13,14 +13,8 @@ extern int32_t NameEntryCommitted;  // 1 after a composition ended
 extern int32_t NameKeyboardMode;  // 1 while the keyboard drives the focus
 extern int32_t NameImeKeep;       // 0: the input method closes at the end of the frame
 extern int32_t NameFieldEntered;  // 0 when keyboard focus reached a field not yet entered
-extern uint32_t NameBlinkStart, NameBlinkNow;
-extern int32_t NameHoverPrev;
-extern int32_t NameFocusPrev;
 extern int32_t NameMouseX, NameMouseY;
 
-// The names every visit starts with (Shift-JIS).
-extern const char kDefaultFamilyName[];
-extern const char kDefaultGivenName[];
 inline constexpr int32_t kNameMaxBytes = 10;  // five two-byte characters
 
 void NameInputInit();  // state 70

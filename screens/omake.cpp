@@ -39,6 +39,9 @@ constexpr int16_t kVoiceNumbers[10][5] = {
     {60, 57, 56, 57, 57}, {1, 1, 1, 1, 1},
 };
 
+// The navigator's lines: entry row x 5 + navigator (1-5); entry 0 unused.
+constexpr int32_t kExtrasVoiceEntries = 51;
+
 constexpr std::array<std::array<char, 64>, kExtrasVoiceEntries> BuildVoiceTable() {
     std::array<std::array<char, 64>, kExtrasVoiceEntries> t{};
     constexpr char kHead[] = "SOUND/SE/sv00";
@@ -117,7 +120,7 @@ void PortraitStep() {
 
 }  // namespace
 
-const std::array<std::array<char, 64>, kExtrasVoiceEntries> ExtrasVoiceTable = BuildVoiceTable();
+static const std::array<std::array<char, 64>, kExtrasVoiceEntries> ExtrasVoiceTable = BuildVoiceTable();
 
 int32_t ExtrasNavigator() {
     int32_t n = SettingsBlock.navigator;

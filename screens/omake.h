@@ -49,9 +49,6 @@ struct GalleryTileRecord {
 inline constexpr int32_t kGalleryTiles = 16;
 extern GalleryTileRecord GalleryTile[kGalleryTiles];
 
-// The navigator's lines: entry row x 5 + navigator (1-5); entry 0 unused.
-inline constexpr int32_t kExtrasVoiceEntries = 51;
-extern const std::array<std::array<char, 64>, kExtrasVoiceEntries> ExtrasVoiceTable;
 enum ExtrasVoiceRow : int32_t { VoiceRateFirst = 0, VoicePortraitFirst = 6, VoiceOwnEnding = 9 };
 
 inline constexpr RangePair SideMenuBands[5] = {{120, 168}, {179, 227}, {238, 286}, {297, 345}, {356, 404}};

@@ -20,7 +20,7 @@
 
 int32_t SceneUnlockCount = 0;
 double SceneRate = 0;
-int32_t EndingUnlocked[kEndingCount];
+static int32_t EndingUnlocked[kEndingCount];
 
 namespace {
 
@@ -196,7 +196,8 @@ void EndingOwnItems() {
 }  // namespace
 
 const std::array<std::array<char, 64>, kSceneCount> SceneScripts = Names("SCRIPT/sc", kSceneNumbers, ".bin");
-const std::array<std::array<char, 64>, kSceneCount> SceneThumbNames =
+// "PICTURE/SEET/ev" + code + ".bmp"
+static const std::array<std::array<char, 64>, kSceneCount> SceneThumbNames =
     Names("PICTURE/SEET/ev", kSceneThumbCodes, ".bmp");
 const std::array<std::array<char, 64>, kEndingCount> EndingScripts = Names("SCRIPT/sc", kEndingNumbers, ".bin");
 

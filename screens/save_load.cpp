@@ -26,7 +26,7 @@
 
 int32_t SaveListMode = 0;
 int32_t SlotListPage = 0;
-int32_t SlotListPagePrev = 0;
+static int32_t SlotListPagePrev = 0;
 int32_t SlotListSelection = 0;
 int32_t SlotListSelectionPrev = 0;
 int32_t SlotListFocusLeft = 0;
