@@ -181,7 +181,7 @@ void BacklogMain() {
             close = KeyPressed(DIK_RETURN) || KeyPressed(DIK_NUMPADENTER) || MouseState.pressed[0];
         }
     }
-    if (WindowSelection != -1 && WindowSelection != WindowSelectionPrev) PlaySoundSlot(SlotSeCursor, 0);
+    SoundOnNewSelection(kPlayCursor);
     WindowSelectionPrev = WindowSelection;
     if (BackKeyPressed() || MouseState.pressed[1]) close = true;
     if (!close) return;

@@ -425,7 +425,7 @@ void MessageWindowInput() {
         return;
     }
 
-    if (PlayKeyboardMode && MouseState.x != PlayMouseX && MouseState.y != PlayMouseY) PlayKeyboardMode = 0;
+    if (PlayKeyboardMode && PointerMovedOff(kPlayCursor)) PlayKeyboardMode = 0;
 
     if (Pressed({DIK_UP, DIK_LEFT})) StepSelection(false);
     else if (Pressed({DIK_DOWN, DIK_RIGHT})) StepSelection(true);
@@ -439,9 +439,8 @@ void MessageWindowInput() {
     if (PlayKeyboardMode == 0) WindowSelection = SelectionAt(MouseState.x, MouseState.y);
     HighlightSelection();
 
-    PlayMouseX = MouseState.x;
-    PlayMouseY = MouseState.y;
-    if (WindowSelection != WindowSelectionPrev && WindowSelection != -1) PlaySoundSlot(SlotSeCursor, 0);
+    RememberPointer(kPlayCursor);
+    SoundOnNewSelection(kPlayCursor);
     WindowSelectionPrev = WindowSelection;
 
     const ButtonRow* button = FindButton(WindowSelection);

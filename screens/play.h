@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "scenario/window_focus.h"
+#include "screens/menu_common.h"
 
 extern int32_t WindowSelectionPrev;
 extern int32_t PlayKeyboardMode;
@@ -16,6 +17,9 @@ extern int32_t RebuildOnResume;
 extern int32_t QuickLoadPending;
 extern int32_t ReplayMode;  // 0 play, 1 a scene replay, 2 an ending replay
 extern char ReplayScript[64];
+
+// The message window's keyboard control, shared by the backlog and the menu.
+inline constexpr MenuCursor kPlayCursor{PlayKeyboardMode, PlayMouseX, PlayMouseY, WindowSelection, WindowSelectionPrev};
 
 inline constexpr char kFirstScript[] = "SCRIPT/sc1009.bin";
 inline constexpr char kQuickSavePath[] = "SAVE/q_save.sav";

@@ -71,7 +71,7 @@ void SystemMenuMain() {
     if (Sprites[kPanel].alphaFadeActive == 1) return;
     for (int32_t s = kFirstHighlight; s < kFirstHighlight + kItemCount; ++s) ShowSprite(s, false);
     int32_t& sel = WindowSelection;
-    if (PlayKeyboardMode == 1 && MouseState.x != PlayMouseX && MouseState.y != PlayMouseY) PlayKeyboardMode = 0;
+    if (PlayKeyboardMode == 1 && PointerMovedOff(kPlayCursor)) PlayKeyboardMode = 0;
     if (KeyPressed(DIK_UP) || KeyPressed(DIK_DOWN)) {
         if (KeyPressed(DIK_UP)) sel = sel <= 0 || sel >= kItemCount ? kItemCount - 1 : sel - 1;
         else sel = sel < 0 || sel >= kItemCount - 1 ? 0 : sel + 1;
@@ -83,8 +83,7 @@ void SystemMenuMain() {
     } else if (sel >= 0 && sel < kItemCount) {
         PopupAnchorX = Sprites[kFirstHighlight + sel].x;
         PopupAnchorY = Sprites[kFirstHighlight + sel].y;
-        PlayMouseX = MouseState.x;
-        PlayMouseY = MouseState.y;
+        RememberPointer(kPlayCursor);
     }
     if (sel >= 0 && sel < kItemCount) {
         SpriteRecord& h = Sprites[kFirstHighlight + sel];
@@ -92,7 +91,7 @@ void SystemMenuMain() {
         h.alpha = 255;
         h.alphaFadeActive = 0;
     }
-    if (sel != -1 && sel != WindowSelectionPrev) PlaySoundSlot(SlotSeCursor, 0);
+    SoundOnNewSelection(kPlayCursor);
     WindowSelectionPrev = sel;
     if (sel >= 0 && sel < kItemCount) {
         PopupHelpState.request = 1;
