@@ -177,6 +177,47 @@ TEST(QuenvaleHeadless, HelpPrintsTheUsage) {
     EXPECT_NE(RunDriver("--count t.txt").find("status 2"), std::string::npos);
 }
 
+// The help is the timeline's reference: every command the driver takes is
+// listed at the start of a line of it, and each listed one runs.
+TEST(QuenvaleHeadless, HelpListsEveryTimelineCommandItTakes) {
+    std::string help = RunDriver("--help");
+    struct Command {
+        const char* name;
+        const char* args;
+    } commands[] = {
+        {"move", "10 20"}, {"press", "left"}, {"release", "left"}, {"click", "right"}, {"keydown", "z"},
+        {"keyup", "z"}, {"tap", "pagedown"}, {"wheel", "-2"}, {"activate", ""}, {"deactivate", ""},
+        {"click-activate", ""}, {"minimize", ""}, {"close", ""}, {"escape", ""}, {"ime-start", ""},
+        {"ime-compose", "\xE3\x81\x82 1"}, {"ime-result", "\xE3\x81\x82"}, {"frame", "f.bmp"}, {"end", ""},
+    };
+    ScratchDir dir;
+    std::filesystem::create_directory("SAVE");
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.name);
+        std::string name = c.name;
+        bool listed = help.find("\n  " + name + " ") != std::string::npos ||
+                      help.find("\n  " + name + "|") != std::string::npos ||
+                      help.find("|" + name + " ") != std::string::npos || help.find("| " + name + " ") != std::string::npos ||
+                      help.find("| " + name + "\n") != std::string::npos;
+        EXPECT_TRUE(listed) << help;
+        WriteBytes("t.txt", "0 " + name + " " + c.args + "\n100 end\n");
+        EXPECT_NE(RunDriver("t.txt").find("status 0"), std::string::npos);
+    }
+    // The key names it lists are the ones it takes.
+    size_t keys = help.find("Key names:");
+    ASSERT_NE(keys, std::string::npos) << help;
+    std::string line = help.substr(keys + 10, help.find('\n', keys) - keys - 10);
+    size_t count = 0;
+    for (size_t at = 0; (at = line.find_first_not_of(' ', at)) != std::string::npos; ++count) {
+        size_t end = line.find(' ', at);
+        std::string key = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end;
+        WriteBytes("t.txt", "0 tap " + key + "\n100 end\n");
+        EXPECT_NE(RunDriver("t.txt").find("status 0"), std::string::npos) << key;
+    }
+    EXPECT_GE(count, 20u) << line;
+}
+
 // The count is of opcodes run: a new game on the demo set has loaded one
 // script and shown messages by the time its first line is typed, and has
 // met no choice yet; a run that never leaves the title counts nothing.
