@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "tests/support/headless_env.h"
@@ -190,16 +191,24 @@ TEST(QuenvaleHeadless, HelpListsEveryTimelineCommandItTakes) {
         {"click-activate", ""}, {"minimize", ""}, {"close", ""}, {"escape", ""}, {"ime-start", ""},
         {"ime-compose", "\xE3\x81\x82 1"}, {"ime-result", "\xE3\x81\x82"}, {"frame", "f.bmp"}, {"end", ""},
     };
+    // The words that open the statement lines: "  NAME ARGS", "  a|b ARGS", "  a | b   what".
+    std::set<std::string> listed;
+    for (size_t at = help.find("\n  "); at != std::string::npos; at = help.find("\n  ", at + 1)) {
+        std::string line = help.substr(at + 3, help.find('\n', at + 1) - at - 3);
+        std::string head = line.substr(0, line.find("  "));
+        for (size_t w = 0; w < head.size();) {
+            size_t end = head.find_first_of(" |", w);
+            if (end == std::string::npos) end = head.size();
+            if (end > w) listed.insert(head.substr(w, end - w));
+            w = end + 1;
+        }
+    }
     ScratchDir dir;
     std::filesystem::create_directory("SAVE");
     for (const Command& c : commands) {
         SCOPED_TRACE(c.name);
         std::string name = c.name;
-        bool listed = help.find("\n  " + name + " ") != std::string::npos ||
-                      help.find("\n  " + name + "|") != std::string::npos ||
-                      help.find("|" + name + " ") != std::string::npos || help.find("| " + name + " ") != std::string::npos ||
-                      help.find("| " + name + "\n") != std::string::npos;
-        EXPECT_TRUE(listed) << help;
+        EXPECT_TRUE(listed.count(name)) << help;
         WriteBytes("t.txt", "0 " + name + " " + c.args + "\n100 end\n");
         EXPECT_NE(RunDriver("t.txt").find("status 0"), std::string::npos);
     }

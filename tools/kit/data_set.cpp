@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "tools/kit/bmp_write.h"
+#include "tools/kit/ogg_encode.h"
 #include "tools/kit/script_asm.h"
+#include "tools/kit/set_check.h"
 
 namespace {
 
@@ -141,12 +143,12 @@ int32_t ReadSetManifest(const std::string& path, int32_t wholeSet, KitSetManifes
                             "\" (an index such as SheetIndex or ScriptIndex, or \"voice N\" with N 1 to 6)");
             if (!named.insert(kind).second) return fail(std::string(kind->archive) + " is named twice");
             if (!wholeSet && current) return fail("\"archive\" must come before the rows");
-            manifest->sections.push_back({kind, lineNo, {}});
+            manifest->sections.push_back({kind, lineNo, {}, path});
             continue;
         }
         if (!current) {
             if (wholeSet) return fail("a row before the first \"archive\" line");
-            manifest->sections.push_back({nullptr, lineNo, {}});
+            manifest->sections.push_back({nullptr, lineNo, {}, path});
             current = &manifest->sections.back();
         }
         bool voiceArchive = current->kind && current->kind->voice != 0;
@@ -186,12 +188,21 @@ int32_t LoadSectionMembers(const KitSetSection& section, std::vector<KitMember>*
         KitMember m;
         m.name = r.name;
         std::vector<uint8_t> bytes;
+        std::string where = section.origin.empty() ? "" : section.origin + ":" + std::to_string(r.line) + ": ";
         if (!KitReadFile(r.source, &bytes)) {
-            *error = "cannot read " + r.source + " for " + r.name;
+            *error = where + "cannot read " + r.source + " for " + r.name;
             return 0;
         }
+        std::string why;
         if (EndsWith(r.name, ".bin") && EndsWith(r.source, ".txt")) {
             if (!AssembleSource(r.source, bytes, r.name, &m.bytes, error)) return 0;
+        } else if (EndsWith(r.name, ".ogg") && bytes.size() >= 4 &&
+                   std::equal(bytes.begin(), bytes.begin() + 4, "RIFF")) {
+            // Authors have WAVE files; the game plays Ogg Vorbis.
+            if (!KitEncodeWavAsOgg(bytes, &m.bytes, &why)) {
+                *error = where + r.name + ": " + r.source + ": " + why;
+                return 0;
+            }
         } else {
             m.bytes = std::move(bytes);
         }
@@ -210,6 +221,20 @@ int32_t WriteKitSet(const std::string& outDir, const std::vector<KitSetInput>& i
                     std::string* error) {
     set->archives.clear();
     set->voices.clear();
+    std::string origin = "the set";
+    std::vector<KitArchiveNames> archives;
+    for (const KitSetInput& in : inputs) {
+        if (!in.origin.empty()) origin = in.origin;
+        KitArchiveNames a{in.kind, in.line, {}};
+        for (const KitMember& m : in.members) a.names.push_back(m.name);
+        std::string why;
+        if (!CheckMemberNames(in.kind->archive, a.names, &why, in.kind)) {
+            *error = origin + (in.line > 0 ? ":" + std::to_string(in.line) : "") + ": " + why;
+            return 0;
+        }
+        archives.push_back(std::move(a));
+    }
+    if (!CheckRequiredMembers(origin, archives, error) || !CheckSetMembers(inputs, error)) return 0;
     std::set<int32_t> ids;
     for (const KitSetInput& in : inputs) {
         if (in.kind->voice == 0) continue;
@@ -259,18 +284,25 @@ int32_t BuildSetFromManifest(const std::string& manifestPath, const std::string&
                              std::string* error) {
     KitSetManifest manifest;
     if (!ReadSetManifest(manifestPath, 1, &manifest, error)) return 0;
-    std::vector<KitSetInput> inputs;
+    // The names first, before any source is read.
+    std::vector<KitArchiveNames> archives;
     for (const KitSetSection& section : manifest.sections) {
-        KitSetInput in{section.kind, {}, {}};
-        std::vector<std::string> names;
-        for (const KitSetRow& r : section.rows) {
-            names.push_back(r.name);
-            if (r.voiceId >= 0) in.voiceIds.push_back(r.voiceId);
-        }
+        KitArchiveNames a{section.kind, section.line, {}};
+        for (const KitSetRow& r : section.rows) a.names.push_back(r.name);
         std::string why;
-        if (!CheckMemberNames(section.kind->archive, names, &why, section.kind)) {  // before reading any source
+        if (!CheckMemberNames(section.kind->archive, a.names, &why, section.kind)) {
             *error = manifestPath + ":" + std::to_string(section.line) + ": " + why;
             return 0;
+        }
+        archives.push_back(std::move(a));
+    }
+    if (!CheckRequiredMembers(manifestPath, archives, error)) return 0;
+    std::vector<KitSetInput> inputs;
+    for (const KitSetSection& section : manifest.sections) {
+        KitSetInput in{section.kind, {}, {}, {}, manifestPath, section.line};
+        for (const KitSetRow& r : section.rows) {
+            if (r.voiceId >= 0) in.voiceIds.push_back(r.voiceId);
+            in.lines.push_back(r.line);
         }
         if (!LoadSectionMembers(section, &in.members, error)) return 0;
         inputs.push_back(std::move(in));
