@@ -155,7 +155,7 @@ TEST(SetCheck, RefusesWhatTheGameCannotUseNamingMemberLineAndReason) {
          "m:3: PICTURE/CHAR/ch11001.bmp: 300 x 600", "400 x 600"},
         {"a character mask of another size",
          "archive CharIndex\nPICTURE/CHAR/ch110a.bmp char_mask_half.bmp\nPICTURE/CHAR/ch11002.bmp char.bmp\n",
-         "m:3: PICTURE/CHAR/ch11002.bmp:", "its mask PICTURE/CHAR/ch110a.bmp is 200 x 300"},
+         "m:2: PICTURE/CHAR/ch110a.bmp: 200 x 300", "a character mask is 400 x 600"},
         {"a coloured character mask",
          "archive CharIndex\nPICTURE/CHAR/ch11001.bmp char.bmp\nPICTURE/CHAR/ch110a.bmp char_mask_red.bmp\n",
          "m:3: PICTURE/CHAR/ch110a.bmp:", "coloured"},

@@ -86,7 +86,10 @@ std::string CharMaskOf(const std::string& name) {
 
 KitPictureRule Rule(const char* what, int32_t w, int32_t h, bool masked) { return {what, w, h, w, h, false, masked}; }
 KitPictureRule UpTo(const char* what, int32_t w, int32_t h, bool masked) { return {what, 1, 1, w, h, false, masked}; }
-KitPictureRule MaskRule(const char* what, int32_t w, int32_t h) { return {what, 1, 1, w, h, true, true}; }
+// A mask of a picture of exactly w x h, or (upTo) of any picture that fits it.
+KitPictureRule MaskRule(const char* what, int32_t w, int32_t h, bool upTo = false) {
+    return {what, upTo ? 1 : w, upTo ? 1 : h, w, h, true, true};
+}
 
 // The side of the texture slot a sheet is copied into.
 int32_t SheetSlotSide(int32_t position) {
@@ -140,7 +143,7 @@ KitPictureRule KitPictureRuleFor(const KitArchiveKind* kind, const std::string& 
         if (position == SheetBackdrop) return Rule("the backdrop sheet", 800, 600, false);
         if (position >= 0 && position < SheetFirstSearched) {
             int32_t side = SheetSlotSide(position);
-            return IsSheetMaskPosition(position) ? MaskRule("a sheet's mask", side, side)
+            return IsSheetMaskPosition(position) ? MaskRule("a sheet's mask", side, side, true)
                                                  : UpTo("an interface sheet", side, side, true);
         }
         if (DigitsBetween(name, "PICTURE/SEET/ev", ".bmp", 4)) return Rule("a thumbnail", 116, 85, false);
