@@ -98,6 +98,18 @@ int32_t ScriptFolderRows(const std::string& folder, std::vector<KitSetRow>* rows
     return 1;
 }
 
+// Each archive's names and fixed rows, then the members every set holds.
+int32_t CheckSetNames(const std::string& origin, const std::vector<KitArchiveNames>& archives, std::string* error) {
+    for (const KitArchiveNames& a : archives) {
+        std::string why;
+        if (!CheckMemberNames(a.kind->archive, a.names, &why, a.kind)) {
+            *error = origin + (a.line > 0 ? ":" + std::to_string(a.line) : "") + ": " + why;
+            return 0;
+        }
+    }
+    return CheckRequiredMembers(origin, archives, error);
+}
+
 }  // namespace
 
 int32_t ReadSetManifest(const std::string& path, int32_t wholeSet, KitSetManifest* manifest, std::string* error) {
@@ -225,16 +237,10 @@ int32_t WriteKitSet(const std::string& outDir, const std::vector<KitSetInput>& i
     std::vector<KitArchiveNames> archives;
     for (const KitSetInput& in : inputs) {
         if (!in.origin.empty()) origin = in.origin;
-        KitArchiveNames a{in.kind, in.line, {}};
-        for (const KitMember& m : in.members) a.names.push_back(m.name);
-        std::string why;
-        if (!CheckMemberNames(in.kind->archive, a.names, &why, in.kind)) {
-            *error = origin + (in.line > 0 ? ":" + std::to_string(in.line) : "") + ": " + why;
-            return 0;
-        }
-        archives.push_back(std::move(a));
+        archives.push_back({in.kind, in.line, {}});
+        for (const KitMember& m : in.members) archives.back().names.push_back(m.name);
     }
-    if (!CheckRequiredMembers(origin, archives, error) || !CheckSetMembers(inputs, error)) return 0;
+    if (!CheckSetNames(origin, archives, error) || !CheckSetMembers(inputs, error)) return 0;
     std::set<int32_t> ids;
     for (const KitSetInput& in : inputs) {
         if (in.kind->voice == 0) continue;
@@ -287,16 +293,10 @@ int32_t BuildSetFromManifest(const std::string& manifestPath, const std::string&
     // The names first, before any source is read.
     std::vector<KitArchiveNames> archives;
     for (const KitSetSection& section : manifest.sections) {
-        KitArchiveNames a{section.kind, section.line, {}};
-        for (const KitSetRow& r : section.rows) a.names.push_back(r.name);
-        std::string why;
-        if (!CheckMemberNames(section.kind->archive, a.names, &why, section.kind)) {
-            *error = manifestPath + ":" + std::to_string(section.line) + ": " + why;
-            return 0;
-        }
-        archives.push_back(std::move(a));
+        archives.push_back({section.kind, section.line, {}});
+        for (const KitSetRow& r : section.rows) archives.back().names.push_back(r.name);
     }
-    if (!CheckRequiredMembers(manifestPath, archives, error)) return 0;
+    if (!CheckSetNames(manifestPath, archives, error)) return 0;
     std::vector<KitSetInput> inputs;
     for (const KitSetSection& section : manifest.sections) {
         KitSetInput in{section.kind, {}, {}, {}, manifestPath, section.line};
