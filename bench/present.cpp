@@ -6,7 +6,9 @@
 //   play frame: background, two characters, the message window, the pointer
 //   and a transparent fade, with one message of four lines from the real face
 //   that does not change (its lines are not rasterised again), idle and with
-//   the pointer moving every frame.
+//   the pointer moving every frame, and waiting for a click with the click
+//   indicator's alpha changing every frame (what a player's machine mostly
+//   does); the two characters turning under a half-covering fade.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -72,9 +74,11 @@ uint32_t Character(int x, int y) {
     return a << 24 | 0xC08070u;
 }
 
+enum class PlayMotion { None, Pointer, Indicator, TurningUnderFade };
+
 // One turn of the main loop's drawing and one drawn frame, as the game runs
 // them (the draw thread's part inline).
-void PlayFrame(benchmark::State& state, bool pointerMoves) {
+void PlayFrame(benchmark::State& state, PlayMotion motion) {
     VideoSetUp();
     GlyphSetSource(GlyphSource::FreeType);
     if (!TextFontInit()) {
@@ -95,6 +99,8 @@ void PlayFrame(benchmark::State& state, bool pointerMoves) {
     SetSprite(3, 0x13, 0, 0, 600, 300, 3);
     for (int i = 0; i < 4; ++i) SetSprite(12 + i, 0x13, 0, 0, 200 * i, 400, 10);
     SetSprite(1010, 0x13, 0, 0, 420, 310, 11);  // the pointer
+    SetSprite(337, 0x13, 0, 0, 600, 540, 11);   // the click indicator
+    Sprites[337].alpha = 0;
     ResetAllTextLayers();
     for (int i = 0; i < 4; ++i) {
         std::string sjis = Utf8ToSjis(kLines[i]);
@@ -102,6 +108,10 @@ void PlayFrame(benchmark::State& state, bool pointerMoves) {
     }
     StartFade(0, 0, 0, 0, 0, 0, 0);  // held, transparent
     FadeState.visible = 1;
+    if (motion == PlayMotion::TurningUnderFade) {
+        FadeState.drawSlot = 11;  // the scenario's fades: over the scene, under the window
+        StartFade(0, 0, 0, 128, 0, 0, 0);
+    }
     for (int i = 0; i < 3; ++i) {  // both sides rasterised, the frame shown
         TextUpdateAll();
         DrawAllSprites();
@@ -111,9 +121,18 @@ void PlayFrame(benchmark::State& state, bool pointerMoves) {
     DeviceResetStats();
     int frame = 0;
     for (auto _ : state) {
-        if (pointerMoves) {
-            Sprites[1010].x = 100 + (frame * 7) % 600;
-            Sprites[1010].y = 100 + (frame * 3) % 400;
+        switch (motion) {
+            case PlayMotion::Pointer:
+                Sprites[1010].x = 100 + (frame * 7) % 600;
+                Sprites[1010].y = 100 + (frame * 3) % 400;
+                break;
+            case PlayMotion::Indicator:  // 0 to 255 in 500 ms and back, 25 ms a frame
+                Sprites[337].alpha = static_cast<int16_t>(frame % 40 < 20 ? frame % 40 * 255 / 20 : 255 - (frame % 40 - 20) * 255 / 20);
+                break;
+            case PlayMotion::TurningUnderFade:
+                Sprites[2].angle = Sprites[3].angle = frame % 360;
+                break;
+            default: break;
         }
         ++frame;
         TextUpdateAll();
@@ -129,8 +148,10 @@ void PlayFrame(benchmark::State& state, bool pointerMoves) {
     VideoTearDown();
 }
 
-void BM_PlayFrameStaticMessage(benchmark::State& state) { PlayFrame(state, false); }
-void BM_PlayFrameStaticMessagePointerMoving(benchmark::State& state) { PlayFrame(state, true); }
+void BM_PlayFrameStaticMessage(benchmark::State& state) { PlayFrame(state, PlayMotion::None); }
+void BM_PlayFrameStaticMessagePointerMoving(benchmark::State& state) { PlayFrame(state, PlayMotion::Pointer); }
+void BM_PlayFrameWaitingForAClick(benchmark::State& state) { PlayFrame(state, PlayMotion::Indicator); }
+void BM_PlayFrameCharactersTurningUnderAFade(benchmark::State& state) { PlayFrame(state, PlayMotion::TurningUnderFade); }
 
 }  // namespace
 
@@ -139,3 +160,5 @@ BENCHMARK(BM_PresentSmallChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentPointerMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayFrameStaticMessage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayFrameStaticMessagePointerMoving)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayFrameWaitingForAClick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayFrameCharactersTurningUnderAFade)->Unit(benchmark::kMicrosecond);

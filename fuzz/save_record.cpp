@@ -4,9 +4,6 @@
 // refuses is also applied straight from memory, which must refuse it again.
 // Runs in a temporary directory of its own (give the corpus by full path);
 // saves are stood in for.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,30 +20,19 @@ namespace {
 
 ArchiveIndexEntry g_scriptRow;
 
-void WriteFile(const char* path, const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) std::abort();
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
-        char dir[] = "/tmp/qv-fuzz-save-XXXXXX";
-        if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
-        mkdir("SAVE", 0755);
-        mkdir("SCRIPT", 0755);
-        FuzzHarnessInit();
+        FuzzHarnessInitInScratchDir({"SAVE", "SCRIPT"});
         std::strcpy(g_scriptRow.name, "SCRIPT/sc0001.bin");
         ScriptIndex = {&g_scriptRow, 1};
         return true;
     }();
     (void)ready;
     size_t recordBytes = size < sizeof(SaveRecord) ? size : sizeof(SaveRecord);
-    WriteFile("SAVE/q_save.sav", data, recordBytes);
-    WriteFile(kScriptArchive, data + recordBytes, size - recordBytes);
+    FuzzWriteFile("SAVE/q_save.sav", data, recordBytes);
+    FuzzWriteFile(kScriptArchive, data + recordBytes, size - recordBytes);
     g_scriptRow.offset = 0;
     g_scriptRow.size = static_cast<uint32_t>(size - recordBytes);
 

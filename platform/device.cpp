@@ -206,7 +206,9 @@ DeviceResult DeviceCreate(DeviceType, uint32_t, const DevicePresentParams* param
     g_shownValid = false;
     g_forceFull = true;
     MarkAllChanged();
+    PlatformBeginFrameWrite();
     std::fill(g_back.begin(), g_back.end(), 0);
+    PlatformEndFrameWrite();
     return DeviceResult::Ok;
 }
 
@@ -484,7 +486,9 @@ void DeviceResetForTests() {
     g_incremental = true;
     g_surfaceLocked = false;
     DefaultStates();
+    PlatformBeginFrameWrite();
     std::fill(g_back.begin(), g_back.end(), 0);
+    PlatformEndFrameWrite();
 }
 
 void DeviceLogEnable(int on) { g_logOn = on != 0; }

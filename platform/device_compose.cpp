@@ -82,6 +82,37 @@ void MarkChanged(const IRect& r) {
     for (const IRect& q : rects) g_changed.push_back({q.x0, q.y0, q.x1, q.y1});
 }
 
+// The picture under the first command that changed, kept for the one place
+// that changes frame after frame while the rest stands (the click
+// indicator's blink): while only commands from `first` on differ there, a
+// frame starts from these pixels instead of composing what lies under them
+// again.  Commands [0, first) are the same in every frame since it was made,
+// so the pixels are what composing them again would give.
+struct UnderCache {
+    bool valid = false;
+    IRect rect{};
+    size_t first = 0;
+    uint32_t clear = 0;
+    std::vector<uint32_t> pixels;
+};
+UnderCache g_under;
+constexpr int64_t kUnderCacheMaxArea = 256 * 256;
+
+void CopyOut(const IRect& r, std::vector<uint32_t>& to) {
+    to.resize(static_cast<size_t>(r.Area()));
+    const size_t w = static_cast<size_t>(r.x1 - r.x0);
+    for (int32_t y = r.y0; y < r.y1; ++y)
+        std::memcpy(to.data() + static_cast<size_t>(y - r.y0) * w, BackRow(y) + r.x0, w * 4);
+}
+
+void CopyIn(const IRect& r, const std::vector<uint32_t>& from) {
+    const size_t w = static_cast<size_t>(r.x1 - r.x0);
+    for (int32_t y = r.y0; y < r.y1; ++y)
+        std::memcpy(BackRow(y) + r.x0, from.data() + static_cast<size_t>(y - r.y0) * w, w * 4);
+}
+
+bool SameRect(const IRect& a, const IRect& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
+
 void FillRect(const IRect& r, uint32_t color) {
     for (int32_t y = r.y0; y < r.y1; ++y) std::fill(BackRow(y) + r.x0, BackRow(y) + r.x1, color);
 }
@@ -100,6 +131,13 @@ void ComposeRecorded() {
     if (!f.pending) return;
     f.pending = false;
     std::lock_guard<std::mutex> guard(g_lock);
+    // The back buffer is what the window shows, read from there directly.
+    struct FrameWrite {
+        FrameWrite() { PlatformBeginFrameWrite(); }
+        ~FrameWrite() { PlatformEndFrameWrite(); }
+        FrameWrite(const FrameWrite&) = delete;
+        FrameWrite& operator=(const FrameWrite&) = delete;
+    } writing;
     // Kept between frames so composing allocates nothing once warmed up.
     static std::vector<TexView> views;
     static std::vector<char> drawable;
@@ -122,15 +160,19 @@ void ComposeRecorded() {
         g_framesComposed.fetch_add(1);
         g_pixelsComposed.fetch_add(static_cast<uint64_t>(full.Area()));
         g_shownValid = false;
+        g_under.valid = false;
         MarkAllChanged();
         f.Reset();
         return;
     }
+    size_t firstDiff = f.commands.size();  // the first command that differs from the shown frame's
     if (!g_incremental.load() || !g_shownValid || g_forceFull || (g_shown.clearColor & 0x00FFFFFF) != clear) {
         rects.push_back(full);
+        firstDiff = 0;
     } else {
         size_t n = std::max(f.commands.size(), g_shown.commands.size());
         for (size_t i = 0; i < n; ++i) {
+            bool differs = true;
             if (i >= f.commands.size()) {
                 AddRect(rects, BoundsOf(g_shown.commands[i]));
             } else if (i >= g_shown.commands.size()) {
@@ -138,7 +180,10 @@ void ComposeRecorded() {
             } else if (!SameCommand(f.commands[i], f.vertices.data(), g_shown.commands[i], g_shown.vertices.data())) {
                 AddRect(rects, BoundsOf(f.commands[i]));
                 AddRect(rects, BoundsOf(g_shown.commands[i]));
+            } else {
+                differs = false;
             }
+            if (differs && i < firstDiff) firstDiff = i;
         }
         int64_t area = 0;
         for (const IRect& r : rects) area += r.Area();
@@ -147,10 +192,32 @@ void ComposeRecorded() {
     if (rects.empty()) {
         g_framesSkipped.fetch_add(1);
     } else {
+        // One small place changed: from the kept picture under it when only
+        // what lies over that changed, else composed whole there and the
+        // picture under this frame's first change kept for the next.
+        const bool one = rects.size() == 1 && rects[0].Area() <= kUnderCacheMaxArea;
+        const bool reuse = one && g_under.valid && SameRect(g_under.rect, rects[0]) && g_under.clear == clear &&
+                           firstDiff >= g_under.first;
+        if (!one) g_under.valid = false;
         for (const IRect& r : rects) {
-            FillRect(r, clear);
-            for (size_t i = 0; i < f.commands.size(); ++i)
+            size_t from = 0;
+            if (reuse) {
+                CopyIn(r, g_under.pixels);
+                from = g_under.first;
+            } else {
+                FillRect(r, clear);
+            }
+            for (size_t i = from; i < f.commands.size(); ++i) {
+                if (one && !reuse && i == firstDiff) {
+                    CopyOut(r, g_under.pixels);
+                    g_under.valid = true;
+                    g_under.rect = r;
+                    g_under.first = firstDiff;
+                    g_under.clear = clear;
+                }
                 if (drawable[i]) RasterCommand(f.commands[i], f.vertices.data(), views[i], r);
+            }
+            if (one && !reuse && firstDiff >= f.commands.size()) g_under.valid = false;
             g_pixelsComposed.fetch_add(static_cast<uint64_t>(r.Area()));
             MarkChanged(r);
         }

@@ -1,5 +1,7 @@
 // The software device's memory: textures and vertex buffers in ordinary
 // memory, in fixed tables under one lock.
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -15,15 +17,20 @@ constexpr int kMaxTextures = 256;
 constexpr int kMaxVertexBuffers = 8;
 constexpr int kMaxTextureSide = 4096;
 
-// Texel storage from calloc: the zero pages of a large texture cost no memory
-// until they are written, and most slots are filled only in part.
+// Texel storage mapped straight from the system: pages of a texture cost no
+// memory until they are written, and most slots are filled only in part.
+// (An allocator may hand out recycled memory it has to clear, which would
+// make every page of a new texture resident.)
 struct TexelBuffer {
     uint8_t* bytes = nullptr;
     size_t count = 0;
     TexelBuffer() = default;
     TexelBuffer(const TexelBuffer&) = delete;
     TexelBuffer& operator=(const TexelBuffer&) = delete;
-    ~TexelBuffer() { std::free(bytes); }
+    ~TexelBuffer() { Release(); }
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer watches heap blocks, not mappings: a read past a
+    // texture's end is caught there.
     bool Zeroed(size_t n) {
         Release();
         bytes = static_cast<uint8_t*>(std::calloc(n, 1));
@@ -35,6 +42,21 @@ struct TexelBuffer {
         bytes = nullptr;
         count = 0;
     }
+#else
+    bool Zeroed(size_t n) {
+        Release();
+        void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return false;
+        bytes = static_cast<uint8_t*>(p);
+        count = n;
+        return true;
+    }
+    void Release() {
+        if (bytes) munmap(bytes, count);
+        bytes = nullptr;
+        count = 0;
+    }
+#endif
     uint8_t* data() const { return bytes; }
     size_t size() const { return count; }
 };

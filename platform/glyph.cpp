@@ -31,7 +31,10 @@ struct FontRecord {
     int32_t pixelSize = 0;
     int32_t ascent = 0;
     FT_Face face = nullptr;          // FreeType source only
-    std::vector<int32_t> index;      // code -> entry in glyphs, -1 not cached yet
+    // code -> entry in glyphs, -1 not cached yet: a page of 256 codes for each
+    // lead byte, made when one of its codes is first looked up (a game's texts
+    // use a few lead bytes, and a whole table would be 256 KiB a font).
+    std::array<std::vector<int32_t>, 256> index;
     std::vector<CachedGlyph> glyphs;
     std::vector<uint8_t> pool;
 };
@@ -51,6 +54,12 @@ FT_Library g_library = nullptr;
 std::array<FontRecord, kMaxFonts> g_fonts;
 std::vector<FakeGlyph> g_fakeGlyphs;
 
+int32_t& IndexOf(FontRecord& f, uint32_t code) {
+    std::vector<int32_t>& page = f.index[(code >> 8) & 255];
+    if (page.empty()) page.assign(256, -1);
+    return page[code & 255];
+}
+
 FontRecord* FindFont(GlyphFont font) {
     if (font < 1 || font > kMaxFonts) return nullptr;
     FontRecord* f = &g_fonts[static_cast<size_t>(font - 1)];
@@ -63,7 +72,7 @@ void DropCaches() {
     ++g_shapesVersion;
     for (FontRecord& f : g_fonts) {
         if (!f.live) continue;
-        std::fill(f.index.begin(), f.index.end(), -1);
+        for (std::vector<int32_t>& page : f.index) page.clear();
         f.glyphs.clear();
         f.pool.clear();
     }
@@ -126,7 +135,7 @@ int32_t StoreGlyph(FontRecord& f, uint32_t code, const GlyphMetrics& m, LevelAt 
     }
     f.glyphs.push_back(g);
     int32_t entry = static_cast<int32_t>(f.glyphs.size() - 1);
-    f.index[code] = entry;
+    IndexOf(f, code) = entry;
     return entry;
 }
 
@@ -172,16 +181,20 @@ int32_t LoadFreeTypeGlyph(FontRecord& f, uint32_t code) {
 
 const CachedGlyph* LookUp(FontRecord& f, uint32_t code) {
     if (code >= kCodeCount) return nullptr;
-    int32_t entry = f.index[code];
+    int32_t entry = IndexOf(f, code);
     if (entry < 0) entry = g_source == GlyphSource::Fake ? LoadFakeGlyph(f, code) : LoadFreeTypeGlyph(f, code);
     return entry < 0 ? nullptr : &f.glyphs[static_cast<size_t>(entry)];
 }
 
 }  // namespace
 
-// fontconfig loses a pattern or two while it parses its configuration files;
-// the leak checker of sanitised builds is told to look past that library.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// The leak checker of sanitised builds is told to look past two libraries'
+// own losses: fontconfig loses a pattern or two while it parses its
+// configuration files, and vorbisfile a few bytes of serial-number lists when
+// a chained stream's later link fails to open, which no caller can free.
+// (Kept here because every program that links the platform layer takes this
+// file in.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libvorbisfile.so\n"; }
 
 void GlyphSetSource(GlyphSource source) {
     GlyphReleaseAll();
@@ -234,7 +247,7 @@ GlyphFont GlyphCreateFont(int32_t pixelSize) {
     // pixels, 10 and 2 at 12 (drawn 11 tall): 7/8 of the size above.  The fake source uses a different split on purpose.
     f.ascent = g_source == GlyphSource::Fake ? pixelSize * 3 / 4 : pixelSize * 7 / 8;
     f.face = face;
-    f.index.assign(kCodeCount, -1);
+    for (std::vector<int32_t>& page : f.index) page.clear();
     f.glyphs.clear();
     f.pool.clear();
     return static_cast<GlyphFont>(slotIndex + 1);

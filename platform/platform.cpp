@@ -20,8 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/file_io.h"
+#include "platform/hang_up.h"
 #include "platform/headless.h"
 #include "platform/sdl_backend.h"
 #include "platform/sjis.h"
@@ -170,12 +173,14 @@ int PlatformInit(PlatformBackend backend) {
         g_sdl = false;
         return 0;
     }
+    HangUpCatch();
     return 1;
 }
 
 void PlatformShutdown() {
     if (g_win.exists) PlatformDestroyWindow();
     PlatformReleaseSingleInstance();
+    PlatformUnlockFolder();
     if (g_sdl) SdlShutdown();
     g_sdl = false;
 }
@@ -399,6 +404,7 @@ void PlatformSetTopmost(int topmost) {
 // --- events ------------------------------------------------------------------------
 int PlatformPeekEvent(PlatformEvent* ev) {
     if (g_sdl) SdlPump();
+    if (HangUpTake()) HeadlessClose();
     if (g_events.empty()) return 0;
     *ev = g_events.front();
     g_events.pop_front();
@@ -585,6 +591,14 @@ void PlatformPresentFrameRects(const uint32_t* pixels, const PresentRect* rects,
     if (g_sdl) SdlPresent(pixels, clipped.data(), static_cast<int>(clipped.size()));
 }
 
+void PlatformBeginFrameWrite() {
+    if (g_sdl) SdlBeginFrameWrite();
+}
+
+void PlatformEndFrameWrite() {
+    if (g_sdl) SdlEndFrameWrite();
+}
+
 std::vector<PresentRect> HeadlessLastPresentRects() {
     std::lock_guard<std::mutex> guard(g_frameLock);
     return g_lastRects;
@@ -638,6 +652,7 @@ int PlatformDesktopRefreshRate() { return g_sdl ? SdlDesktopRefreshRate() : g_de
 void HeadlessReset() {
     g_win = WindowModel{};
     g_events.clear();
+    HangUpForget();
     {
         std::lock_guard<std::mutex> guard(g_logLock);
         g_boxes.clear();
@@ -766,3 +781,21 @@ void HeadlessKeepFrames(int keep) {
     g_keepFrames = keep != 0;
 }
 const std::vector<std::vector<uint32_t>>& HeadlessFrames() { return g_frames; }
+
+// --- memory ------------------------------------------------------------------------------------
+void PlatformZeroReleasing(void* p, size_t bytes) {
+    if (!p || bytes == 0) return;
+    static const size_t kPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    auto* begin = static_cast<uint8_t*>(p);
+    uint8_t* end = begin + bytes;
+    auto* first = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(begin) + kPage - 1) & ~(kPage - 1));
+    auto* last = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(end) & ~(kPage - 1));
+    // Private anonymous pages dropped read back as zero; a range without a
+    // whole page, or a call the system refuses, is simply written.
+    if (first < last && madvise(first, static_cast<size_t>(last - first), MADV_DONTNEED) == 0) {
+        std::memset(begin, 0, static_cast<size_t>(first - begin));
+        std::memset(last, 0, static_cast<size_t>(end - last));
+        return;
+    }
+    std::memset(begin, 0, bytes);
+}

@@ -15,7 +15,9 @@
 enum class PlatformBackend { Headless, Sdl };
 
 // Brings up the chosen backend.  Returns 1, or 0 when the backend cannot start
-// (no display for SDL).  Safe to call again after PlatformShutdown.
+// (no display for SDL).  Safe to call again after PlatformShutdown.  From then
+// on a hang-up (SIGHUP) arrives as a Close event, as SIGTERM and SIGINT do
+// through SDL.
 int PlatformInit(PlatformBackend backend);
 void PlatformShutdown();
 PlatformBackend PlatformCurrentBackend();
@@ -171,7 +173,10 @@ void PlatformImeSetCompositionWindow(int x, int y);
 // ---------------------------------------------------------------------------
 // The finished picture: an 800 x 600 XRGB frame (0x00RRGGBB per pixel).  Any
 // thread may present; the SDL backend shows it on the main thread at its next
-// event pump, the headless backend keeps it.
+// event pump, reading the presenter's own pixels then (no copy is kept), the
+// headless backend keeps a copy.  So the presenter's pixels must outlive the
+// backend, and once presented they are written only between
+// PlatformBeginFrameWrite and PlatformEndFrameWrite.
 constexpr int kScreenW = 800;
 constexpr int kScreenH = 600;
 void PlatformPresentFrame(const uint32_t* pixels);
@@ -181,6 +186,8 @@ struct PresentRect {
     int32_t x0, y0, x1, y1;
 };
 void PlatformPresentFrameRects(const uint32_t* pixels, const PresentRect* rects, int count);
+void PlatformBeginFrameWrite();
+void PlatformEndFrameWrite();
 // The last frame presented (kScreenW x kScreenH), or null before the first.
 // Kept by the headless backend only: the SDL backend keeps its own copy to
 // show, and a second one would cost memory and a copy a frame.
@@ -200,3 +207,10 @@ void PlatformWaitVsync();
 struct DisplayMode { int w, h, hz; };
 int PlatformDisplayModes(DisplayMode* out, int max);
 int PlatformDesktopRefreshRate();
+
+// ---------------------------------------------------------------------------
+// Memory.  Zeroes `bytes` at `p` and gives the whole pages inside the range
+// back to the system: they read as zero and cost no resident memory until
+// they are written again.  For large buffers of our own (static arrays and
+// heap blocks), never for memory the range shares with other data.
+void PlatformZeroReleasing(void* p, size_t bytes);

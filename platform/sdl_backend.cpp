@@ -30,9 +30,12 @@ bool g_textInput = false;
 int g_instanceSocket = -1;
 
 // The newest presented frame and what changed in it since it was last shown
-// (the main thread shows it at its next pump).
+// (the main thread shows it at its next pump).  The frame is the presenter's
+// own pixels, not a copy: the presenter writes them only while it holds
+// g_pendingLock (PlatformBeginFrameWrite), so they are never read half
+// written, and one frame-sized buffer less is kept.
 std::mutex g_pendingLock;
-std::vector<uint32_t> g_pending;
+const uint32_t* g_pending = nullptr;  // null: nothing presented yet, black
 bool g_pendingNew = false;
 bool g_pendingAll = true;  // show it whole (first frame, new surface, exposure)
 std::vector<PresentRect> g_pendingRects;
@@ -87,9 +90,7 @@ int SdlKeyCodeOf(int scancode) {
     return -1;
 }
 
-namespace {
-
-int ButtonIndex(uint8_t sdlButton) {
+int SdlMouseButtonOf(int sdlButton) {
     switch (sdlButton) {
         case SDL_BUTTON_LEFT: return 0;
         case SDL_BUTTON_RIGHT: return 1;
@@ -97,6 +98,10 @@ int ButtonIndex(uint8_t sdlButton) {
         default: return -1;
     }
 }
+
+int SdlWheelNotchesOf(int y, uint32_t direction) { return direction == SDL_MOUSEWHEEL_FLIPPED ? -y : y; }
+
+namespace {
 
 // Where the 800 x 600 frame sits in the window: 1:1 in a framed window;
 // scaled with its aspect kept and centred (letterboxed) in full screen.
@@ -188,7 +193,7 @@ void UseTaps(int viewW, int viewH) {
 void ScaleInto(SDL_Surface* s, const View& v, int x0, int y0, int x1, int y1) {
     g_row.resize(static_cast<size_t>(std::max(0, x1 - x0)));
     for (int y = y0; y < y1; ++y) {
-        SdlScaleRow(g_pending.data(), v.w, v.h, x0, x1, y, g_row.data());
+        SdlScaleRow(g_pending, v.w, v.h, x0, x1, y, g_row.data());
         uint8_t* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(v.y + y) * static_cast<size_t>(s->pitch) +
                        static_cast<size_t>(v.x + x0) * s->format->BytesPerPixel;
         SDL_ConvertPixels(x1 - x0, 1, SDL_PIXELFORMAT_RGB888, g_row.data(), (x1 - x0) * 4, s->format->format, dst,
@@ -200,7 +205,7 @@ void ScaleInto(SDL_Surface* s, const View& v, int x0, int y0, int x1, int y1) {
 // is copied and sent to the display (no renderer, no GL context).
 void ShowPending() {
     if (!LiveWindow()) return;
-    std::lock_guard<std::mutex> guard(g_pendingLock);
+    std::unique_lock<std::mutex> guard(g_pendingLock);
     if (!g_pendingNew) return;
     SDL_Surface* s = SDL_GetWindowSurface(g_window);
     if (!s || s->w <= 0 || s->h <= 0) return;
@@ -227,9 +232,12 @@ void ShowPending() {
     }
     std::vector<SDL_Rect> out;
     out.reserve(rects.size() + 1);
-    if (v.w == kScreenW && v.h == kScreenH) {
+    if (!g_pending) {
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        out.push_back({0, 0, s->w, s->h});
+    } else if (v.w == kScreenW && v.h == kScreenH) {
         for (const PresentRect& r : rects) {
-            const uint32_t* src = g_pending.data() + static_cast<size_t>(r.y0) * kScreenW + static_cast<size_t>(r.x0);
+            const uint32_t* src = g_pending + static_cast<size_t>(r.y0) * kScreenW + static_cast<size_t>(r.x0);
             uint8_t* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(v.y + r.y0) * static_cast<size_t>(s->pitch) +
                            static_cast<size_t>(v.x + r.x0) * s->format->BytesPerPixel;
             SDL_ConvertPixels(r.x1 - r.x0, r.y1 - r.y0, SDL_PIXELFORMAT_RGB888, src, kScreenW * 4, s->format->format, dst,
@@ -251,9 +259,13 @@ void ShowPending() {
         }
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    // The frame is copied; the presenter may write it again while the copy
+    // goes to the display.
+    const bool firstFrame = g_gameFrameWaiting;
+    g_gameFrameWaiting = false;
+    guard.unlock();
     if (!out.empty()) SDL_UpdateWindowSurfaceRects(g_window, out.data(), static_cast<int>(out.size()));
-    if (g_gameFrameWaiting) {
-        g_gameFrameWaiting = false;
+    if (firstFrame) {
         // For the start-up measurement (bench/): the moment the game's first frame is on screen.
         const char* rates = std::getenv("QUENVALE_FRAME_RATES");
         if (rates && *rates && std::strcmp(rates, "0") != 0) std::fprintf(stderr, "first frame on screen\n");
@@ -392,7 +404,7 @@ int SdlCreateWindow(const std::string& titleUtf8, WindowStyle style, int clientX
     g_unmade = UnmadeWindow{true, titleUtf8, flags, clientX, clientY};
     {
         std::lock_guard<std::mutex> guard(g_pendingLock);
-        g_pending.assign(static_cast<size_t>(kScreenW * kScreenH), 0);
+        g_pending = nullptr;
         g_pendingNew = true;
         g_pendingAll = true;
         g_pendingRects.clear();
@@ -526,14 +538,13 @@ void SdlPump() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                int b = ButtonIndex(e.button.button);
+                int b = SdlMouseButtonOf(e.button.button);
                 if (b >= 0) HeadlessSetMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
                 HeadlessSetCursorClient(e.button.x, e.button.y);
                 break;
             }
             case SDL_MOUSEWHEEL: {
-                int y = e.wheel.y;
-                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+                int y = SdlWheelNotchesOf(e.wheel.y, e.wheel.direction);
                 if (y) HeadlessAddWheel(y);
                 break;
             }
@@ -591,22 +602,19 @@ void SdlWarpMouse(int clientX, int clientY) {
     SDL_WarpMouseInWindow(g_window, wx, wy);
 }
 
+void SdlBeginFrameWrite() { g_pendingLock.lock(); }
+void SdlEndFrameWrite() { g_pendingLock.unlock(); }
+
 void SdlPresent(const uint32_t* pixels, const PresentRect* rects, int count) {
     std::lock_guard<std::mutex> guard(g_pendingLock);
-    if (g_pending.size() != static_cast<size_t>(kScreenW * kScreenH)) return;
-    if (!rects || count <= 0) {
-        std::memcpy(g_pending.data(), pixels, g_pending.size() * 4);
+    if (!pixels) return;
+    if (!rects || count <= 0 || pixels != g_pending) {
+        g_pending = pixels;
         g_pendingAll = true;
         g_pendingRects.clear();
     } else {
-        for (int i = 0; i < count; ++i) {
-            const PresentRect& r = rects[i];
-            for (int y = r.y0; y < r.y1; ++y) {
-                const size_t at = static_cast<size_t>(y) * kScreenW + static_cast<size_t>(r.x0);
-                std::memcpy(g_pending.data() + at, pixels + at, static_cast<size_t>(r.x1 - r.x0) * 4);
-            }
-            if (!g_pendingAll) g_pendingRects.push_back(r);
-        }
+        for (int i = 0; i < count; ++i)
+            if (!g_pendingAll) g_pendingRects.push_back(rects[i]);
         // Frames the main thread has not shown yet add up; many small parts
         // are shown as their bounds.
         if (g_pendingRects.size() > 32) {

@@ -18,6 +18,12 @@ int SdlInit();
 // The game's key code (DirectInput numbering) of an SDL scancode (USB usage
 // numbering); -1 for a key the game does not know.
 int SdlKeyCodeOf(int scancode);
+// The game's mouse button (0 left, 1 right, 2 middle) of an SDL button number;
+// -1 for a button the game does not read.
+int SdlMouseButtonOf(int sdlButton);
+// The wheel's notches away from the user, of an SDL wheel event's y and
+// direction: a flipped wheel's motion comes reported the other way round.
+int SdlWheelNotchesOf(int y, uint32_t direction);
 void SdlShutdown();
 void SdlShowMessageBox(const std::string& textUtf8, const std::string& captionUtf8);
 int SdlCreateWindow(const std::string& titleUtf8, WindowStyle style, int clientX, int clientY);
@@ -30,9 +36,13 @@ int SdlGetWindowClientPos(int* x, int* y);  // 1 when the window exists
 // Reads the system's events into the model, and shows a newly presented frame.
 void SdlPump();
 void SdlWarpMouse(int clientX, int clientY);
-// Takes the presented frame; rects (count of them) say what changed since the
-// previous one, null for the whole frame.
+// Takes the presented frame (kept by pointer, shown at the next pump); rects
+// (count of them) say what changed since the previous one, null for the whole
+// frame.  The pixels are written only between SdlBeginFrameWrite and
+// SdlEndFrameWrite.
 void SdlPresent(const uint32_t* pixels, const PresentRect* rects, int count);
+void SdlBeginFrameWrite();
+void SdlEndFrameWrite();
 int SdlDisplayModes(DisplayMode* out, int max);
 // Full screen's picture, the frame scaled bilinearly to a view of viewW x
 // viewH pixels with one fixed mapping: the output rectangle whose pixels depend

@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <semaphore>
 #include <thread>
 
 #include "platform/platform.h"
@@ -33,7 +31,10 @@ int (*DrawThreadRenderer)() = RenderFrame;
 
 namespace {
 
-std::unique_ptr<std::binary_semaphore> g_frameLock;
+// The frame lock.  It is only ever tried, never waited on (every wait is a
+// 1 ms poll), so a flag serves: a semaphore's release would make a system
+// call each time for waiters that never exist.  0 not created, 1 free, 2 taken.
+std::atomic<int32_t> g_frameLock{0};
 std::thread g_drawThread;
 int32_t g_framesAtPeriodEnd = 0;  // draw thread only
 int32_t g_periodStartSeen = 0;    // draw thread only: the period start it last saw
@@ -81,18 +82,22 @@ void SetFramed(FrameLimiter& l, int32_t now) {
 
 }  // namespace
 
-void CreateDrawSemaphore() { g_frameLock = std::make_unique<std::binary_semaphore>(1); }
+void CreateDrawSemaphore() { g_frameLock.store(1, std::memory_order_release); }
 
-void DestroyDrawSemaphore() { g_frameLock.reset(); }
+void DestroyDrawSemaphore() { g_frameLock.store(0, std::memory_order_release); }
 
-int TryTakeFrameLock() { return g_frameLock && g_frameLock->try_acquire() ? 1 : 0; }
+int TryTakeFrameLock() {
+    int32_t free = 1;
+    return g_frameLock.compare_exchange_strong(free, 2, std::memory_order_acquire, std::memory_order_relaxed) ? 1 : 0;
+}
 
 void TakeFrameLock() {
     while (!TryTakeFrameLock()) SleepMs(1);
 }
 
 void ReleaseFrameLock() {
-    if (g_frameLock) g_frameLock->release();
+    int32_t taken = 2;
+    g_frameLock.compare_exchange_strong(taken, 1, std::memory_order_release, std::memory_order_relaxed);
 }
 
 void ResetDrawState() {

@@ -7,9 +7,13 @@
 #include "runtime/archive.h"
 #include "runtime/texture.h"
 
-uint8_t RawReadBuffer[kPictureBufferSize];
-uint8_t DecodeBuffer[kPictureBufferSize];
-uint8_t StagingBuffer[kPictureBufferSize];
+alignas(4096) uint8_t RawReadBuffer[kPictureBufferSize];
+alignas(4096) uint8_t DecodeBuffer[kPictureBufferSize];
+alignas(4096) uint8_t StagingBuffer[kPictureBufferSize];
+
+void ReleasePictureBuffers() {
+    for (uint8_t* b : {RawReadBuffer, DecodeBuffer, StagingBuffer}) PlatformZeroReleasing(b, kPictureBufferSize);
+}
 
 namespace {
 
@@ -23,23 +27,18 @@ const char kLockCaption[] = "BmpSetPalet";
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kTextureSlotCount; }
 
-// Zeroes a working buffer, writing only the pages that hold a nonzero byte:
-// pages no load has written stay untouched and cost no resident memory, and
-// most loads fill a small part of the 5 MiB.
-void ClearWorkBuffer(uint8_t* buffer) {
-    constexpr size_t kPage = 4096;
-    static_assert(kPictureBufferSize % kPage == 0);
-    for (size_t at = 0; at < static_cast<size_t>(kPictureBufferSize); at += kPage) {
-        const uint8_t* page = buffer + at;
-        uint64_t any = 0;
-        for (size_t i = 0; i < kPage; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, page + i, 8);
-            any |= word;
-        }
-        if (any != 0) std::memset(buffer + at, 0, kPage);
-    }
-}
+// A load gives the working buffers' pages back when it ends, however it
+// ends: between loads they cost no resident memory and read as zero.
+struct BuffersGivenBack {
+    BuffersGivenBack() = default;
+    BuffersGivenBack(const BuffersGivenBack&) = delete;
+    BuffersGivenBack& operator=(const BuffersGivenBack&) = delete;
+    ~BuffersGivenBack() { ReleasePictureBuffers(); }
+};
+
+// Zeroes a working buffer and gives its pages back, so that a load's next
+// member does not sit in memory beside pages the last one left.
+void ClearWorkBuffer(uint8_t* buffer) { PlatformZeroReleasing(buffer, kPictureBufferSize); }
 
 // The area the latest copy wrote, from its x, y: every texel of it, the
 // transparent ones too.  0 x 0 when the copy wrote nothing.
@@ -88,6 +87,18 @@ inline const uint8_t* RowFromTop(const uint8_t* image, const BmpView& v, int32_t
 }
 
 inline int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+
+// A row of texels is built here and written to the slot only if the slot
+// does not already hold it: rows a picture leaves empty over empty texels
+// (most of a sparse sheet) are never written, and their pages never become
+// resident.
+constexpr int32_t kMaxRowTexels = 4096;
+uint8_t g_row[kMaxRowTexels * 4];
+
+void StoreRow(uint8_t* dst, int32_t cols) {
+    const size_t bytes = static_cast<size_t>(cols) * 4;
+    if (std::memcmp(dst, g_row, bytes) != 0) std::memcpy(dst, g_row, bytes);
+}
 
 // Locks the whole slot; on failure says so and returns null.
 uint8_t* LockSlot(int32_t slot, int32_t* pitch) {
@@ -261,7 +272,11 @@ int32_t ReadPackedMember(const char* archivePath, uint32_t offset, uint32_t size
     if (size > static_cast<uint32_t>(kPictureBufferSize)) return 0;
     uint32_t got = 0;
     if (!ReadFileRange(archivePath, packed, offset, size, &got)) return 0;
-    return HuffmanDecode(packed, static_cast<int32_t>(got), out, kPictureBufferSize);
+    int32_t n = HuffmanDecode(packed, static_cast<int32_t>(got), out, kPictureBufferSize);
+    // The packed bytes are done with: their pages go before the picture's
+    // texels are written, so the two never add up in memory.
+    PlatformZeroReleasing(packed, got);
+    return n;
 }
 
 }  // namespace
@@ -292,9 +307,11 @@ void BmpSetPalet(int32_t slot, int32_t x, int32_t y, const uint8_t* image, int32
             texelOf[i] = p[0] | (p[1] << 8) | (p[2] << 16) | alpha;
         }
     }
+    cols = Min(cols, kMaxRowTexels);
     for (int32_t r = 0; r < rows && cols > 0; ++r) {
         const uint8_t* src = RowFromTop(image, v, r);
-        uint8_t* dst = texels + static_cast<size_t>(y + r) * pitch + static_cast<size_t>(x) * 4;
+        uint8_t* const out = texels + static_cast<size_t>(y + r) * pitch + static_cast<size_t>(x) * 4;
+        uint8_t* dst = g_row;
         if (v.depth == 8) {
             for (int32_t c = 0; c < cols; ++c) std::memcpy(dst + 4 * c, &texelOf[src[c]], 4);
         } else {
@@ -311,6 +328,7 @@ void BmpSetPalet(int32_t slot, int32_t x, int32_t y, const uint8_t* image, int32
             uint32_t texel = src[3 * c] | (src[3 * c + 1] << 8) | (src[3 * c + 2] << 16) | 0xFF000000u;
             std::memcpy(dst + 4 * c, &texel, 4);
         }
+        StoreRow(out, cols);
     }
     DeviceUnlockTexture(Textures[slot]);
 }
@@ -335,11 +353,13 @@ void BmpSetPaletMasked(int32_t slot, int32_t x, int32_t y, const uint8_t* pictur
     int32_t cols = Min(pv.width, t.width - x);
     if (x < 0 || y < 0) rows = 0;
     NoteCopied(cols, rows);
+    cols = Min(cols, kMaxRowTexels);
     for (int32_t r = 0; r < rows && cols > 0; ++r) {
         const uint8_t* src = RowFromTop(picture, pv, r);
         const uint8_t* msrc = maskPixels && r < mv.height ? RowFromTop(mask, mv, r) : nullptr;
         int32_t maskCols = msrc ? mv.width : 0;
-        uint8_t* dst = texels + static_cast<size_t>(y + r) * pitch + static_cast<size_t>(x) * 4;
+        uint8_t* const out = texels + static_cast<size_t>(y + r) * pitch + static_cast<size_t>(x) * 4;
+        uint8_t* dst = g_row;
         for (int32_t c = 0; c < cols; ++c, dst += 4) {
             const uint8_t* p = pv.depth == 8 ? picturePalette + 4 * src[c] : src + 3 * c;
             dst[0] = p[0];
@@ -352,6 +372,7 @@ void BmpSetPaletMasked(int32_t slot, int32_t x, int32_t y, const uint8_t* pictur
             }
             dst[3] = alpha;
         }
+        StoreRow(out, cols);
     }
     DeviceUnlockTexture(Textures[slot]);
 }
@@ -367,6 +388,7 @@ void BmpMaskToTexture(int32_t slot, int32_t x, int32_t y, const uint8_t* picture
 }
 
 int32_t LoadBmpFile(int32_t slot, const char* path) {
+    BuffersGivenBack given;
     if (!ValidSlot(slot) || !path) return 0;
     char name[256];
     CopyName(name, path);
@@ -384,6 +406,7 @@ int32_t LoadBmpFile(int32_t slot, const char* path) {
 }
 
 int32_t LoadBmpArchive(int32_t slot, const char* archivePath, uint32_t offset, uint32_t size) {
+    BuffersGivenBack given;
     if (!ValidSlot(slot) || !archivePath) return 0;
     char name[256];
     CopyName(name, archivePath);
@@ -403,6 +426,7 @@ int32_t LoadBmpArchive(int32_t slot, const char* archivePath, uint32_t offset, u
 }
 
 int32_t LoadBmpFileAt(int32_t slot, const char* path, int32_t x, int32_t y) {
+    BuffersGivenBack given;
     if (!ValidSlot(slot) || !path) return 0;
     RestoreEntry e;
     e.loader = RestoreFileAt;
@@ -422,6 +446,7 @@ int32_t LoadBmpFileAt(int32_t slot, const char* path, int32_t x, int32_t y) {
 
 int32_t LoadBmpArchiveAt(int32_t slot, const char* archivePath, int32_t x, int32_t y, uint32_t offset,
                          uint32_t size) {
+    BuffersGivenBack given;
     if (!ValidSlot(slot) || !archivePath) return 0;
     RestoreEntry e;
     e.loader = RestoreArchiveAt;
@@ -442,6 +467,7 @@ int32_t LoadBmpArchiveAt(int32_t slot, const char* archivePath, int32_t x, int32
 }
 
 int32_t LoadBmpFileMasked(int32_t slot, const char* path, const char* maskPath, int32_t x, int32_t y) {
+    BuffersGivenBack given;
     if (!ValidSlot(slot) || !path || !maskPath) return 0;
     RestoreEntry e;
     e.loader = RestoreFileMasked;
@@ -466,6 +492,7 @@ int32_t LoadBmpFileMasked(int32_t slot, const char* path, const char* maskPath, 
 
 int32_t LoadBmpArchiveMasked(int32_t slot, const char* archivePath, const char* maskArchivePath, int32_t x, int32_t y,
                              uint32_t offset, uint32_t size, uint32_t maskOffset, uint32_t maskSize) {
+    BuffersGivenBack given;
     if (!ValidSlot(slot) || !archivePath || !maskArchivePath) return 0;
     RestoreEntry e;
     e.loader = RestoreArchiveMasked;
@@ -497,6 +524,7 @@ int32_t LoadBmpArchiveMasked(int32_t slot, const char* archivePath, const char* 
 // A whole picture inside a list: copied at the origin and recorded as the
 // entry it was, leaving the slot's own picture name and kind alone.
 static void ReplayWholeEntry(int32_t slot, RestoreEntry e) {
+    BuffersGivenBack given;
     int32_t n = e.loader == RestoreFile ? ReadFileData(e.name, RawReadBuffer, kPictureBufferSize)
                                         : ReadPackedMember(e.name, e.offset, e.size, RawReadBuffer, DecodeBuffer);
     if (n <= 0) return;

@@ -12,6 +12,9 @@ constexpr int32_t kPictureBufferSize = 5242880;
 extern uint8_t RawReadBuffer[kPictureBufferSize];
 extern uint8_t DecodeBuffer[kPictureBufferSize];
 extern uint8_t StagingBuffer[kPictureBufferSize];
+// Zeroes the three and gives their pages back; every picture load ends with
+// it, and so does every sound load that read through StagingBuffer.
+void ReleasePictureBuffers();
 
 // Each returns 1 when the picture (and mask) could be read and, for archive
 // members, unpacked; 0 otherwise, with the slot record and texture unchanged.

@@ -45,9 +45,10 @@ void RefuseWrites(const char* why) {
 }  // namespace
 
 int LoadSystemData() {
-    // Start-up, after the single-instance claim: no write of ours is under
-    // way, so a temporary file beside a save is what a killed write left.
-    PlatformRemoveWriteLeftovers("SAVE", IsSaveFileName);
+    // Start-up, under the save folder's lock: no write of this copy or of
+    // another is under way, so a temporary file beside a save is what a
+    // killed write left.  Without the lock it may be another copy's.
+    if (PlatformHoldsFolderLock(kSaveFolder)) PlatformRemoveWriteLeftovers(kSaveFolder, IsSaveFileName);
     std::memset(&SettingsBlock, 0, sizeof SettingsBlock);
     g_writable = true;
     OpenResult why = OpenResult::Ok;

@@ -69,13 +69,15 @@ static_assert(offsetof(SettingsBlockRecord, unusedAC0) == 0xAC0);
 static_assert(offsetof(SettingsBlockRecord, readFlags) == 0x1420);
 
 extern SettingsBlockRecord SettingsBlock;
+inline constexpr const char kSaveFolder[] = "SAVE";
 inline constexpr const char kSystemDataPath[] = "SAVE/sys.dat";
 
-// Zeroes the block and reads "SAVE/sys.dat" into it (at most the block's
-// size); returns the bytes read, 0 when the file is missing or empty, and also
-// 0 when a file is there but cannot be read whole: then the block is not
-// written back for the rest of the run, so the file on disk stays as it is.
-// Values out of their range take their defaults in memory.
+// Removes what cut-off writes left in "SAVE" when this process holds the
+// folder's lock, then zeroes the block and reads "SAVE/sys.dat" into it (at
+// most the block's size); returns the bytes read, 0 when the file is missing
+// or empty, and also 0 when a file is there but cannot be read whole: then
+// the block is not written back for the rest of the run, so the file on disk
+// stays as it is.  Values out of their range take their defaults in memory.
 int LoadSystemData();
 // The defaults of a first run.
 void SetDefaultSettings();

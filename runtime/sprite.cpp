@@ -47,6 +47,58 @@ void DrawTextLayerPrimitive(const Primitive& r) {
     DeviceSetTextureStageState(0, StageState::ColorArg1, arg1);
 }
 
+
+// The last corners built for each sprite and what they were built from.
+constexpr int kQuadInputs = 14;
+struct CachedQuad {
+    bool valid;
+    double inputs[kQuadInputs];
+    Vertex corners[4];  // TL, TR, BR, BL; the colour is filled in each build
+};
+CachedQuad g_quads[kSpriteCount];
+
+void BuildCorners(CachedQuad& q, double X, double Y, double sx, double sy, bool mirrorX, bool mirrorY, bool rotate,
+                  double angle, double texW, double texH, double srcX, double srcY, double w, double h, double px,
+                  double py) {
+    // Offsets from the pivot in screen order TL, TR, BR, BL; mirroring
+    // reflects them about the pivot.
+    double left = -sx * px, right = (w - px) * sx, top = -sy * py, bottom = (h - py) * sy;
+    if (mirrorX) {
+        left = -(w - px) * sx;
+        right = sx * px;
+    }
+    if (mirrorY) {
+        top = -(h - py) * sy;
+        bottom = sy * py;
+    }
+    double ox[4] = {left, right, right, left};
+    double oy[4] = {top, top, bottom, bottom};
+    if (rotate) {
+        constexpr double kTwoPi = 2 * std::numbers::pi;
+        double a = angle * std::numbers::pi / 180;
+        if (a >= kTwoPi)
+            a -= kTwoPi;
+        else if (a < 0)
+            a += kTwoPi;
+        for (int i = 0; i < 4; ++i) {
+            double r = std::sqrt(ox[i] * ox[i] + oy[i] * oy[i]);
+            double t = std::atan2(-oy[i], ox[i]) + a;
+            ox[i] = r * std::cos(t);
+            oy[i] = -r * std::sin(t);
+        }
+    }
+
+    double uL = srcX / texW, uR = (srcX + w) / texW, vT = srcY / texH, vB = (srcY + h) / texH;
+    if (mirrorX) std::swap(uL, uR);
+    if (mirrorY) std::swap(vT, vB);
+    const double us[4] = {uL, uR, uR, uL};
+    const double vs[4] = {vT, vT, vB, vB};
+
+    for (int i = 0; i < 4; ++i)
+        q.corners[i] = Vertex{static_cast<float>(X + ox[i] - 0.5), static_cast<float>(Y + oy[i] - 0.5), 1.0f, 1.0f, 0u,
+                              static_cast<float>(us[i]), static_cast<float>(vs[i])};
+}
+
 }  // namespace
 
 void SpriteInit() {
@@ -140,40 +192,21 @@ void BuildSpriteQuad(SpriteRecord& s, int32_t n) {
     const double X = std::trunc(s.x), Y = std::trunc(s.y);
     const double sx = (s.flags & SpriteScale) ? s.scaleX : 1.0, sy = (s.flags & SpriteScale) ? s.scaleY : 1.0;
     const bool mirrorX = (s.flags & SpriteMirrorX) != 0, mirrorY = (s.flags & SpriteMirrorY) != 0;
+    const bool rotate = (s.flags & SpriteRotate) != 0;
 
-    // Offsets from the pivot in screen order TL, TR, BR, BL; mirroring
-    // reflects them about the pivot.
-    double left = -sx * px, right = (w - px) * sx, top = -sy * py, bottom = (h - py) * sy;
-    if (mirrorX) {
-        left = -(w - px) * sx;
-        right = sx * px;
+    // The corners and texture coordinates depend on these alone: a sprite
+    // whose inputs are bit for bit those of its last build takes its last
+    // corners again, without the turning's trigonometry.
+    const double inputs[kQuadInputs] = {static_cast<double>(s.flags & (SpriteScale | SpriteRotate | SpriteMirrorX |
+                                                                       SpriteMirrorY | SpriteRect)),
+                                        X, Y, sx, sy, rotate ? s.angle : 0.0, texW, texH, srcX, srcY, w, h, px, py};
+    CachedQuad uncached{};  // a draw slot past the sprites keeps no corners
+    CachedQuad& q = n >= 0 && n < kSpriteCount ? g_quads[n] : uncached;
+    if (!q.valid || std::memcmp(q.inputs, inputs, sizeof inputs) != 0) {
+        BuildCorners(q, X, Y, sx, sy, mirrorX, mirrorY, rotate, s.angle, texW, texH, srcX, srcY, w, h, px, py);
+        std::memcpy(q.inputs, inputs, sizeof inputs);
+        q.valid = true;
     }
-    if (mirrorY) {
-        top = -(h - py) * sy;
-        bottom = sy * py;
-    }
-    double ox[4] = {left, right, right, left};
-    double oy[4] = {top, top, bottom, bottom};
-    if (s.flags & SpriteRotate) {
-        constexpr double kTwoPi = 2 * std::numbers::pi;
-        double a = s.angle * std::numbers::pi / 180;
-        if (a >= kTwoPi)
-            a -= kTwoPi;
-        else if (a < 0)
-            a += kTwoPi;
-        for (int i = 0; i < 4; ++i) {
-            double r = std::sqrt(ox[i] * ox[i] + oy[i] * oy[i]);
-            double t = std::atan2(-oy[i], ox[i]) + a;
-            ox[i] = r * std::cos(t);
-            oy[i] = -r * std::sin(t);
-        }
-    }
-
-    double uL = srcX / texW, uR = (srcX + w) / texW, vT = srcY / texH, vB = (srcY + h) / texH;
-    if (mirrorX) std::swap(uL, uR);
-    if (mirrorY) std::swap(vT, vB);
-    const double us[4] = {uL, uR, uR, uL};
-    const double vs[4] = {vT, vT, vB, vB};
 
     uint32_t color = 0xFFFFFFFF;
     if (s.flags & SpriteTint) {
@@ -193,13 +226,8 @@ void BuildSpriteQuad(SpriteRecord& s, int32_t n) {
 
     Vertex* p = GetVertexWritePtr();
     for (int i = 0; i < 4; ++i) {
-        p[i].x = static_cast<float>(X + ox[i] - 0.5);
-        p[i].y = static_cast<float>(Y + oy[i] - 0.5);
-        p[i].z = 1.0f;
-        p[i].rhw = 1.0f;
+        p[i] = q.corners[i];
         p[i].diffuse = color;
-        p[i].u = static_cast<float>(us[i]);
-        p[i].v = static_cast<float>(vs[i]);
     }
     if (rect)
         AddPrimitive(2, 6, 0, p, 2, n, s.blend, s.noBlend);

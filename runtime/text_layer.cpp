@@ -26,26 +26,17 @@ namespace {
 
 constexpr uint32_t kFirstGlyphBufferSize = 576;
 
-// What the draw thread last copied into each layer's texture.  A line that
-// has not changed is not copied again, so the device sees an untouched
+// The line the draw thread last copied into each layer's texture.  A line
+// that has not changed is not copied again, so the device sees an untouched
 // texture and an idle frame costs nothing to compose.
 struct UploadedLine {
     TextureHandle texture;
-    int32_t width, height;
-    uint16_t texels[kTextImageWidth * kTextImageHeight];
+    uint32_t serial;
 };
 UploadedLine g_uploaded[kTextLayerCount];
 
 void ForgetUploads() {
-    for (UploadedLine& u : g_uploaded) u.texture = 0;
-}
-
-bool SameAsUploaded(const UploadedLine& u, TextureHandle t, const uint16_t* image, int32_t width, int32_t height) {
-    if (u.texture != t || u.width != width || u.height != height) return false;
-    for (int32_t y = 0; y < height; ++y)
-        if (std::memcmp(u.texels + y * kTextImageWidth, image + y * kTextImageWidth, static_cast<size_t>(width) * 2))
-            return false;
-    return true;
+    for (UploadedLine& u : g_uploaded) u = UploadedLine{};
 }
 std::vector<uint8_t> GlyphBuffer;  // grows to the largest glyph, never shrinks
 
@@ -62,6 +53,12 @@ struct RasterKey {
 };
 RasterKey g_rasterKey[kTextLayerCount][2];
 uint32_t g_fontGeneration = 0;
+uint32_t g_lastSerial = 0;  // main thread: the number of the last new line
+
+bool SameLine(const RasterKey& a, const RasterKey& b) {
+    return a.valid && b.valid && a.font == b.font && a.fonts == b.fonts && a.shapes == b.shapes &&
+           std::memcmp(a.text, b.text, kTextLayerTextBytes) == 0;
+}
 
 void QueueTextLayerQuad(TextLayer& l, int32_t w);
 
@@ -86,17 +83,25 @@ void CopyLayerText(TextLayer& l, const char* text) {
     std::memset(l.text + n, 0, kTextLayerTextBytes - n);
 }
 
+// Rows of each layer's image on each side that a glyph may have written
+// since it was last cleared: only they are cleared again, so rows no glyph
+// reaches (under a 24-pixel line, most of a 12-pixel one) are never touched.
+int32_t g_inkRows[kTextLayerCount][2];
+
 // Copies a glyph bitmap (rows of `pitch` bytes) with its top-left texel at
-// (left, top), dropping what falls outside the image.
-void PlaceGlyph(uint16_t* image, const uint8_t* bitmap, uint32_t pitch, const GlyphMetrics& m, int32_t left,
-                int32_t top) {
+// (left, top), dropping what falls outside the image; returns the row below
+// the last one written.
+int32_t PlaceGlyph(uint16_t* image, const uint8_t* bitmap, uint32_t pitch, const GlyphMetrics& m, int32_t left,
+                   int32_t top) {
     int32_t x0 = std::max(0, -left), x1 = std::min(m.blackBoxX, kTextImageWidth - left);
     int32_t y0 = std::max(0, -top), y1 = std::min(m.blackBoxY, kTextImageHeight - top);
+    if (x0 >= x1 || y0 >= y1) return 0;
     for (int32_t y = y0; y < y1; ++y) {
         const uint8_t* src = bitmap + static_cast<size_t>(y) * pitch;
         uint16_t* dst = image + static_cast<size_t>(top + y) * kTextImageWidth + left;
         for (int32_t x = x0; x < x1; ++x) dst[x] = kGlyphLevelTexel[std::min<uint8_t>(src[x], 16)];
     }
+    return top + y1;
 }
 
 }  // namespace
@@ -277,7 +282,9 @@ void RenderTextLayer(int32_t layer) {
         return;
     }
     uint16_t* image = l.image[w];
-    std::memset(image, 0, sizeof l.image[w]);
+    int32_t& inked = g_inkRows[layer][w];
+    std::memset(image, 0, static_cast<size_t>(std::clamp(inked, 0, kTextImageHeight)) * kTextImageWidth * sizeof *image);
+    inked = 0;
     l.rendered[w] = 0;
     key.valid = true;
     key.empty = true;
@@ -285,6 +292,11 @@ void RenderTextLayer(int32_t layer) {
     key.fonts = g_fontGeneration;
     key.shapes = GlyphShapesVersion();
     std::memcpy(key.text, l.text, kTextLayerTextBytes);
+    // The other side may hold this very line (a line that stays two frames):
+    // the same line keeps its number, and is not copied into the texture twice.
+    const RasterKey& other = g_rasterKey[layer][1 - w];
+    l.imageSerial[w] = SameLine(key, other) ? l.imageSerial[1 - w] : ++g_lastSerial;
+    if (l.imageSerial[w] == 0) l.imageSerial[w] = ++g_lastSerial;  // 0 is "nothing uploaded"
 
     int32_t ascent = GlyphFontAscent(font);
     int32_t length = static_cast<int32_t>(strnlen(l.text, kTextLayerTextBytes));
@@ -312,7 +324,7 @@ void RenderTextLayer(int32_t layer) {
         uint32_t size = GetGlyphBitmap(font, code, &m);
         if (size != kGlyphError && size > 0) {
             uint32_t pitch = (static_cast<uint32_t>(m.blackBoxX) + 3u) & ~3u;
-            PlaceGlyph(image, GlyphBuffer.data(), pitch, m, pen + m.originX, ascent - m.originY);
+            inked = std::max(inked, PlaceGlyph(image, GlyphBuffer.data(), pitch, m, pen + m.originX, ascent - m.originY));
         }
         pen += m.cellIncX;  // a blank copies nothing and still advances
     }
@@ -349,7 +361,8 @@ void UploadTextLayer(int32_t layer) {
     int32_t height = std::clamp(l.textHeight[d], 0, kTextImageHeight);
     const uint16_t* image = l.image[d];
     UploadedLine& u = g_uploaded[layer];
-    if (SameAsUploaded(u, t, image, width, height)) return;
+    const uint32_t serial = l.imageSerial[d];
+    if (u.texture == t && u.serial == serial && serial != 0) return;
     int32_t pitch = 0;
     uint8_t* texels = DeviceLockTexture(t, nullptr, &pitch);
     if (!texels) {
@@ -365,12 +378,10 @@ void UploadTextLayer(int32_t layer) {
     for (int32_t y = 0; y < height; ++y) {
         const uint16_t* row = image + static_cast<size_t>(y) * kTextImageWidth;
         std::memcpy(texels + static_cast<size_t>(y) * static_cast<size_t>(pitch), row, static_cast<size_t>(width) * 2);
-        std::memcpy(u.texels + static_cast<size_t>(y) * kTextImageWidth, row, static_cast<size_t>(width) * 2);
     }
     DeviceUnlockTexture(t);
     u.texture = t;
-    u.width = width;
-    u.height = height;
+    u.serial = serial;
 }
 
 void UploadTextLayers() {

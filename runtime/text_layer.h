@@ -40,6 +40,9 @@ struct TextLayer {
     // thread uploads what that frame draws without reading the live
     // active/visible flags the main thread writes.
     int32_t rendered[2];
+    // What image[i] holds: equal numbers are equal lines, so the draw thread
+    // copies a line into the texture only when it is not the one there.
+    uint32_t imageSerial[2];
 };
 
 extern TextLayer TextLayers[kTextLayerCount];

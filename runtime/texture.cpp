@@ -87,9 +87,11 @@ void ClearAllCells() {
 }
 
 void ClearTextureSlotNames() {
+    // 1.6 MiB of names that start out zero: their pages are given back rather
+    // than written, so names no load fills cost no memory.
     for (TextureSlotRecord& s : TextureSlots) {
         std::memset(s.name, 0, sizeof s.name);
-        std::memset(s.restoreName, 0, sizeof s.restoreName);
-        std::memset(s.restoreMaskName, 0, sizeof s.restoreMaskName);
+        PlatformZeroReleasing(s.restoreName, sizeof s.restoreName);
+        PlatformZeroReleasing(s.restoreMaskName, sizeof s.restoreMaskName);
     }
 }

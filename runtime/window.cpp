@@ -3,8 +3,10 @@
 #include "runtime/window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/file_io.h"
 #include "platform/platform.h"
 #include "runtime/device.h"
 #include "runtime/draw_thread.h"
@@ -212,6 +214,18 @@ int WinMainStartUp(int showCommand) {
         ShowMessageBox(kAlreadyRunning, kWindowTitle);
         return -1;
     }
+    // The single-instance name covers one user on one display; a copy on
+    // another display, or a headless one, in the same folder would write the
+    // same saves.  The save folder's lock, held for the whole run, keeps it out.
+    FolderLock lock = PlatformLockFolder(kSaveFolder);
+    if (lock == FolderLock::Busy) {
+        PlatformReleaseSingleInstance();
+        ShowMessageBox(kAlreadyRunning, kWindowTitle);
+        return -1;
+    }
+    if (lock == FolderLock::Failed)
+        std::fprintf(stderr, "%s: cannot be locked; a second copy of the game in this folder would not be kept out\n",
+                     kSaveFolder);
     int fw, fh, fl, ft;
     PlatformFrameMetrics(&fw, &fh, &fl, &ft);
     WindowRect = {0, 0, kScreenW + fw, kScreenH + fh};
@@ -294,6 +308,7 @@ int DispatchPendingEvents() {
 
 int WinMainShutdown() {
     ReleaseAll();
+    PlatformUnlockFolder();
     PlatformReleaseSingleInstance();
     // The window closed because its display went away: a failure, though the
     // settings were written as at any close.

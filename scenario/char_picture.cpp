@@ -115,11 +115,19 @@ bool ReplaceX(int32_t position, double* lookFor, double* placeAt) {
 
 int32_t PositionCode(int32_t position) { return position == PosC ? 0 : (position == PosL ? 1 : 2); }
 
+// A show takes its sprite over from a removal that still runs there without
+// a wait, so that the removal's end does not clear the new picture.
+void TakeOverSprite(int32_t sprite) {
+    Sprites[sprite].moveActive = 0;
+    Sprites[sprite].moveUpdater = 0;
+}
+
 void ReplaceCharacter(const Operands& op) {
     double lookFor, placeAt;
     if (!ReplaceX(op.position, &lookFor, &placeAt)) return;
     int32_t s = StandsAt(2, lookFor, kCharY) ? 2 : (StandsAt(3, lookFor, kCharY) ? 3 : -1);
     if (s < 0) return;
+    TakeOverSprite(s);
     if (Immediate(op.ms)) {
         LoadCharPicture(s, op.picture, op.mask);
         ClearSprite(s);
@@ -224,6 +232,7 @@ void ScrCharOn() {
     }
     SpriteRecord& sp = Sprites[s];
     sp.moveSameCharacter = same;
+    TakeOverSprite(s);
 
     // Placement.
     S.charOnSprite = s;

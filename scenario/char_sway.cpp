@@ -48,8 +48,9 @@ static void StartSway(int32_t axis) {
     // No count, 0 or a negative one is one swing: the legs divide by it.
     s.swayRepeat = swings < 1 ? 1 : swings;
     s.swayFrames = MsToFrames(GetShort(S.pc + 50));
-    const int32_t legFrames = s.swayFrames / (s.swayRepeat * 4 > 0 ? s.swayRepeat * 4 : 1);
-    s.swayLegFrames = legFrames < 1 ? 1 : legFrames;
+    // Four legs a swing, counted wide: a large count must not overflow.
+    const int64_t legFrames = s.swayFrames / (static_cast<int64_t>(s.swayRepeat) * 4);
+    s.swayLegFrames = legFrames < 1 ? 1 : static_cast<int32_t>(legFrames);
 
     int32_t keywords[2];
     ReadEffectKeywords(S.pc + 52, 24, keywords);

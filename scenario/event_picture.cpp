@@ -11,6 +11,7 @@
 #include "runtime/picture_loader.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
+#include "scenario/event_picture.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
 #include "scenario/motion.h"
@@ -59,6 +60,13 @@ void Finish(SpriteRecord& s) {
     }
 }
 
+void RemoveEvent() {
+    std::memset(S.eventName, 0, sizeof S.eventName);
+    ClearSprite(4);
+}
+
+}  // namespace
+
 void CommitEvent() {
     if (Sprites[5].active) Sprites[4] = Sprites[5];
     ClearSprite(5);
@@ -77,13 +85,6 @@ void CommitBackground() {
     Copy(S.bgName, S.bgIncoming);
 }
 
-void RemoveEvent() {
-    std::memset(S.eventName, 0, sizeof S.eventName);
-    ClearSprite(4);
-}
-
-// A change that runs without a wait is finished before the next one starts,
-// so that no two pictures share slot 2 or sprite 4.
 void FinishPendingEvent() {
     if (S.eventInUnsynced == 1) {
         const int32_t s = S.eventSprite == 5 ? 5 : 4;
@@ -103,6 +104,16 @@ void FinishPendingBackground() {
     Finish(Sprites[s]);
     if (s == 1) CommitBackground();
     S.bgMoveUnsynced = 0;
+}
+
+namespace {
+
+// Both kinds bring their picture in through slot 2: a change that runs
+// without a wait is finished before the next change of either kind starts,
+// so that no two pictures share slot 2 or sprite 4.
+void FinishUnsyncedChanges() {
+    FinishPendingEvent();
+    FinishPendingBackground();
 }
 
 bool Arrived(int32_t sprite) { return MoveArrived(Sprites[sprite]); }
@@ -199,7 +210,7 @@ void ScrEventOn() {
     GetTextField(S.pc, 8, name, sizeof name);
     char path[64];
     std::snprintf(path, sizeof path, "PICTURE/EVENT/%s.bmp", name);
-    FinishPendingEvent();
+    FinishUnsyncedChanges();
     if (std::strcmp(path, S.eventName) == 0) return;
     WaitForDraw();
     int32_t s;
@@ -348,7 +359,7 @@ void UpdateCharTweenB() {
 // --- backgrounds ------------------------------------------------------------------
 
 void ScrBgChange() {
-    FinishPendingBackground();
+    FinishUnsyncedChanges();
     char name[16];
     GetTextField(S.pc, 8, name, sizeof name);
     int32_t keywords[2];

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/platform.h"
 #include "runtime/text_layer.h"
 #include "scenario/loaders.h"
 #include "scenario/motion.h"
@@ -161,7 +162,7 @@ void ScriptBufferLoaded(int32_t size) {
 }
 
 void SetScriptBytes(const void* bytes, size_t size) {
-    std::memset(ScriptBuffer, 0, sizeof(ScriptBuffer));
+    PlatformZeroReleasing(ScriptBuffer, sizeof(ScriptBuffer));
     if (size > static_cast<size_t>(kScriptBufferSize)) size = kScriptBufferSize;
     if (size > 0) std::memcpy(ScriptBuffer, bytes, size);
     ScriptBufferLoaded(static_cast<int32_t>(size));
@@ -180,7 +181,7 @@ void ScenarioInit() {
     }
     std::memset(&ScenarioState, 0, sizeof(ScenarioState));
     std::memset(GotoTarget, 0, sizeof(GotoTarget));
-    std::memset(ScriptBuffer, 0, sizeof(ScriptBuffer));
+    PlatformZeroReleasing(ScriptBuffer, sizeof(ScriptBuffer));
     ScriptLength = 0;
     ClearLabelTable();
     for (int i = 0; i < 8; ++i) ScenarioState.voiceOn[i] = static_cast<int32_t>(SettingsBlock.charaVoiceOn[i]);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "runtime/archive.h"
 #include "runtime/picture_loader.h"
 #include "runtime/sound.h"
@@ -69,6 +70,7 @@ int32_t LoadVoice(int32_t slot, int32_t voiceId, int32_t loadFlag) {
     std::snprintf(path, sizeof path, "SOUND/VOICE/vo%d.vrk", row.archive);
     uint32_t got;
     if (ReadToStaging(path, row.offset, row.size, &got)) LoadOggFileFromArchive(slot, path, row.offset, row.size);
+    ReleasePictureBuffers();
     return 1;
 }
 
@@ -77,9 +79,11 @@ int32_t LoadSe(int32_t slot, const char* name) {
     if (i < 0) return -1;
     const ArchiveIndexEntry& e = SeIndex.entries[i];
     uint32_t got;
-    if (!ReadToStaging(kSeArchive, e.offset, e.size, &got)) return i;
-    if (std::strstr(name, "wav")) LoadWaveFile(slot, name, StagingBuffer, got);
-    else LoadOggFileFromArchive(slot, kSeArchive, e.offset, e.size);
+    if (ReadToStaging(kSeArchive, e.offset, e.size, &got)) {
+        if (std::strstr(name, "wav")) LoadWaveFile(slot, name, StagingBuffer, got);
+        else LoadOggFileFromArchive(slot, kSeArchive, e.offset, e.size);
+    }
+    ReleasePictureBuffers();
     return i;
 }
 
@@ -88,13 +92,15 @@ int32_t LoadBgm(const char* name) {
     if (i < 0) return -1;
     const ArchiveIndexEntry& e = BgmIndex.entries[i];
     uint32_t got;
-    if (!ReadToStaging(kBgmArchive, e.offset, e.size, &got)) return i;
+    bool read = ReadToStaging(kBgmArchive, e.offset, e.size, &got) != 0;
+    ReleasePictureBuffers();
+    if (!read) return i;
     if (!LoadOggFileToStreamResource(0, kBgmArchive, e.offset, e.size)) return -1;
     return i;
 }
 
 int32_t LoadScript(const char* name) {
-    std::memset(ScriptBuffer, 0, sizeof ScriptBuffer);
+    PlatformZeroReleasing(ScriptBuffer, sizeof ScriptBuffer);  // only the script's own pages are written
     int32_t i = SearchScriptIndex(name);
     uint32_t got = 0;
     int32_t ok = 0;

@@ -257,8 +257,10 @@ void UpdateCharMove() {
                 s.moveFrame += 1;
                 continue;
             }
+            // Only a sprite whose own removal has arrived: one that a show
+            // has taken over since is no longer leaving.
             for (int32_t j = 2; j <= 3; ++j) {
-                if (Sprites[j].moveUpdater != 1 || Sprites[j].moveActive != 0) continue;
+                if (Sprites[j].moveUpdater != 1 || Sprites[j].moveActive != 0 || !MoveArrived(Sprites[j])) continue;
                 ClearSprite(j);
                 S.charImage[j - 2][0] = '\0';
             }

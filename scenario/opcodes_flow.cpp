@@ -16,6 +16,7 @@
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "scenario/opcodes.h"
+#include "scenario/picture_names.h"
 #include "scenario/sjis_text.h"
 #include "screens/save_data.h"
 #include "screens/sys_data.h"
@@ -33,9 +34,6 @@ static int32_t OperandBytes(int32_t op) {
 }
 
 // --- pictures, strips and fades the opcodes use ---------------------------------
-
-// A picture counts as shown while its sprite is active and not faded out.
-static bool SpriteShown(int32_t sprite) { return Sprites[sprite].active != 0 && Sprites[sprite].alpha != 0; }
 
 // The strip's horizontal movement, which the in-game screen animates.
 static void SetStaffRollMotion(int32_t sprite, double startX, double targetX) {
@@ -249,6 +247,8 @@ static void RunIfBlock(int depth, bool* left) {
                         S.opcode = op;
                         S.pc += 1;
                         if (op <= 0) continue;
+                        // A body's instructions run as any others do.
+                        ++OpcodeRunCount[op];
                         if (op == OpIf) {
                             RunIfBlock(depth + 1, left);
                             if (*left) return;
@@ -424,24 +424,11 @@ void ScrStaffRollEnd() {
 
 // --- saves -----------------------------------------------------------------------
 
-// While the staff roll forces the effects on, the files get the player's value.
-template <typename Write>
-static void WriteWithPlayerEffects(Write write) {
-    uint32_t forced = SettingsBlock.effectsOn;
-    SettingsBlock.effectsOn = PlayerEffectsOn();
-    write();
-    SettingsBlock.effectsOn = forced;
-}
-
 void WriteAutoSave() {
-    if (!SpriteShown(4)) S.eventName[0] = '\0';
-    if (!SpriteShown(2)) S.charImage[0][0] = '\0';
-    if (!SpriteShown(3)) S.charImage[1][0] = '\0';
-    WriteWithPlayerEffects([] { ScenarioCalls.saveGameData(1, SaveKindAuto, 0, nullptr); });
+    ForgetHiddenPictures();
+    ScenarioCalls.saveGameData(1, SaveKindAuto, 0, nullptr);
 }
 
 void ScrAutoSave() { WriteAutoSave(); }
 
-void ScrSystemSave() {
-    WriteWithPlayerEffects([] { ScenarioCalls.saveSystemData(); });
-}
+void ScrSystemSave() { ScenarioCalls.saveSystemData(); }

@@ -24,6 +24,7 @@
 #include "scenario/interpreter.h"
 #include "scenario/message.h"
 #include "scenario/opcodes.h"
+#include "scenario/picture_names.h"
 #include "scenario/popup_help.h"
 #include "screens/backlog.h"
 #include "screens/system_menu.h"
@@ -47,7 +48,6 @@ static ScenarioStateRecord& S = ScenarioState;
 
 namespace {
 
-constexpr uint32_t kFlags = 0x13;  // scale, rotate, tint
 constexpr int32_t kIndicatorSprite = 337;
 constexpr int32_t kMenuPanelSprite = 287;
 
@@ -198,9 +198,7 @@ void OpenSystemMenu() {
 
 void QuickSave() {
     if (ReplayMode != 0) return;
-    if (Sprites[4].active == 0 || Sprites[4].alpha == 0) S.eventName[0] = '\0';
-    if (Sprites[2].active == 0 || Sprites[2].alpha == 0) S.charImage[0][0] = '\0';
-    if (Sprites[3].active == 0 || Sprites[3].alpha == 0) S.charImage[1][0] = '\0';
+    ForgetHiddenPictures();
     int32_t written = ScenarioCalls.saveGameData(0, SaveKindQuick, 0, nullptr);
     // The saved sound promises a save the player can load.
     PlaySoundSlot(written == 1 ? SlotSeSave : SlotSeRefuse, 0);

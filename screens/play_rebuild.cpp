@@ -16,10 +16,13 @@
 #include "scenario/loaders.h"
 #include "scenario/message.h"
 #include "scenario/choice.h"
+#include "scenario/event_picture.h"
+#include "scenario/picture_names.h"
 #include "screens/play.h"
 #include "screens/confirm.h"
 #include "screens/save_load.h"
 #include "screens/save_data.h"
+#include "screens/sheet_cells.h"
 
 namespace {
 
@@ -35,15 +38,13 @@ void Place(int32_t sprite, double x, double y, int32_t cell, bool shown) {
     Sprites[sprite].visible = shown ? 1 : 0;
 }
 
-// Movements that ran without a wait are finished at once: the scene is
-// rebuilt where they were going, and no tween carries on a sprite that the
-// rebuild has just set anew.
+// Changes that ran without a wait are finished at once: the scene, which the
+// script has already moved past them, is rebuilt as they end, and no tween
+// carries on a sprite that the rebuild has just set anew.
 void FinishUnsyncedMovements() {
-    // An event picture on its way out is gone when it arrives.
-    if (S.eventOutUnsynced) std::memset(S.eventName, 0, sizeof S.eventName);
-    S.eventInUnsynced = 0;
-    S.eventOutUnsynced = 0;
-    S.bgMoveUnsynced = 0;
+    FinishPendingEvent();
+    FinishPendingBackground();
+    ForgetLeavingCharacters();
     for (int32_t s = 0; s <= 5; ++s) Sprites[s].moveActive = 0;
 }
 
@@ -134,8 +135,9 @@ void SetPlayObjects() {
     Place(23, 641, 505, 276, true);
     Place(24, 641, 539, 277, true);
     Place(kIndicatorSprite, 0, 0, 66, false);
-    Place(287, 216, 88, 192, false);
-    for (int32_t i = 0; i < 6; ++i) Place(288 + i, 306, 184 + 48 * i, 193 + i, false);
+    Place(287, kSystemMenuPanel.x, kSystemMenuPanel.y, 192, false);
+    for (int32_t i = 0; i < 6; ++i)
+        Place(288 + i, kSystemMenuItemX, kSystemMenuItemY0 + kSystemMenuItemStep * i, 193 + i, false);
     SetRectSprite(294, 83, 24, 602, 544, 176, 166, 120, 67);
     Place(295, 83, 24, 78, true);
     Place(296, 91, 24, 79, true);

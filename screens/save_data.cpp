@@ -13,6 +13,7 @@
 #include "runtime/texture.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
+#include "scenario/picture_names.h"
 #include "screens/name_entry.h"
 #include "screens/sys_data.h"
 
@@ -125,12 +126,14 @@ void BuildSaveRecord(SaveRecord& r, int32_t kind) {
     r.opOffset = static_cast<uint32_t>(next ? s.pc : s.opPc);
     std::memcpy(r.flags, s.flags, sizeof r.flags);
     CopyField(r.scriptName, s.scriptName, sizeof s.scriptName);
-    CopyField(r.bgName, s.bgName, sizeof s.bgName);
+    // The pictures as the changes that run without a wait leave them: a load
+    // starts past their end, as the script already is.
+    CopyField(r.bgName, BgNameAtEnd(), sizeof s.bgName);
     for (int k = 0; k < 2; ++k) {
-        CopyField(r.charImage[k], s.charImage[k], sizeof s.charImage[k]);
+        CopyField(r.charImage[k], CharacterNameAtEnd(k), sizeof s.charImage[k]);
         CopyField(r.charMask[k], s.charMask[k], sizeof s.charMask[k]);
     }
-    CopyField(r.eventName, s.eventName, sizeof s.eventName);
+    CopyField(r.eventName, EventNameAtEnd(), sizeof s.eventName);
     CopyField(r.bgmName, s.bgmName, sizeof s.bgmName);
     CopyField(r.familyName, FamilyName, sizeof FamilyName);
     CopyField(r.givenName, GivenName, sizeof GivenName);
@@ -157,16 +160,24 @@ int32_t SaveGameData(int32_t withThumbnail, int32_t kind, int32_t slot, void* re
             SettingsBlock.autoSaveCounter = 1;
         slot = static_cast<int32_t>(SettingsBlock.autoSaveCounter);
     }
-    char name[64];
-    SaveFileName(name, sizeof name, kind, slot, ".sav");
-    int32_t ok = PlatformWriteFileAtomic(name, &r, sizeof r);
-    if (withThumbnail == 1 && kind != SaveKindQuick) {
-        SaveFileName(name, sizeof name, kind, slot, ".bmp");
-        if (kind == SaveKindAuto) GetScreenShot(name, 0, 0, kThumbnailW, kThumbnailH);
+    char recordName[64], pictureName[64];
+    SaveFileName(recordName, sizeof recordName, kind, slot, ".sav");
+    const bool withPicture = withThumbnail == 1 && kind != SaveKindQuick;
+    // The record and its picture are one save: both are written before either
+    // replaces its old file, the picture first and the record last, so a save
+    // that fails keeps the old pair and the slot never shows the new text over
+    // an old picture, nor an old record under a picture of a later scene.
+    PlatformFileWrite files[2];
+    size_t count = 0;
+    if (withPicture) {
+        SaveFileName(pictureName, sizeof pictureName, kind, slot, ".bmp");
+        if (kind == SaveKindAuto) GetScreenShot(pictureName, 0, 0, kThumbnailW, kThumbnailH);
         int32_t size = ThumbnailSize < 0 ? 0 : ThumbnailSize > kThumbnailBufferBytes ? kThumbnailBufferBytes : ThumbnailSize;
-        if (!PlatformWriteFileAtomic(name, ThumbnailBuffer, static_cast<size_t>(size))) ok = 0;
-        if (kind == SaveKindAuto && SettingsBlock.autoSaveCounter < 51) SettingsBlock.autoSaveCounter += 1;
+        files[count++] = {pictureName, ThumbnailBuffer, static_cast<size_t>(size)};
     }
+    files[count++] = {recordName, &r, sizeof r};
+    int32_t ok = PlatformWriteFilesAtomic(files, count);
+    if (withPicture && kind == SaveKindAuto && SettingsBlock.autoSaveCounter < 51) SettingsBlock.autoSaveCounter += 1;
     SaveSystemData();
     return ok;
 }
@@ -245,6 +256,11 @@ int32_t ApplyLoadRecord() {
     }
     // An old record has no tint; a kind no colour stands for is none.
     s.tintKind = version == 1 || r.tintKind > 8 ? 0 : static_cast<int32_t>(r.tintKind);
+    // A tinted scene is one faded out to that colour: the next fade-in starts
+    // from it, and leaving for a menu hides the scene.  Derived, not read, so
+    // what an old record holds there is never trusted.
+    if (s.tintKind != 0) s.fadeType = s.tintKind;
+    s.fadeActive = s.tintKind != 0 ? 1 : 0;
     std::memcpy(s.flags, r.flags, sizeof s.flags);
     std::memcpy(s.vars, r.vars, sizeof s.vars);
     std::memset(FamilyName, 0, sizeof FamilyName);

@@ -67,7 +67,8 @@ extern SaveRecord LoadRecord;
 // Writes a save of the given kind (thumbnail flag, slot 1-50 for manual saves,
 // the record to build into: null for record 0 of SlotRecords), then the
 // settings.  Returns 1 when the record (and its thumbnail, when one is asked
-// for) is on disk, 0 when it is not; an old file is then left as it was.
+// for) is on disk, 0 when it is not; then the old record and the old
+// thumbnail are both left as they were.
 int32_t SaveGameData(int32_t withThumbnail, int32_t kind, int32_t slot, void* record);
 // Reads the save of that kind and slot into buffer (a SaveRecord).  2 for a
 // current record, 1 for an old one, 0 when there is none or it cannot be

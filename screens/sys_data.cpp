@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "scenario/interpreter.h"
+#include "scenario/opcodes.h"
 #include "screens/name_entry.h"
 
 namespace {
@@ -48,5 +49,11 @@ int SaveSystemData() {
     if ((s.flowerBits & 0x1F) == 0x1F) s.allFlowersBit |= 1;
     if (Flag(115)) s.flag115Bit |= 1;
     if (Flag(116)) s.flag116Bit |= 1;
-    return WriteSystemData();
+    // The staff roll forces the effects on while it runs: the file keeps the
+    // player's own setting, whoever writes it.
+    const uint32_t running = s.effectsOn;
+    s.effectsOn = PlayerEffectsOn();
+    const int written = WriteSystemData();
+    s.effectsOn = running;
+    return written;
 }

@@ -8,6 +8,7 @@
 #include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
+#include "scenario/picture_names.h"
 #include "scenario/popup_help.h"
 #include "screens/menu_common.h"
 #include "scenario/message.h"
@@ -25,8 +26,6 @@ constexpr int32_t kItemCount = 6;
 constexpr RangePair kItemBands[kItemCount] = {{184, 216}, {232, 264}, {280, 312}, {328, 360}, {376, 408}, {424, 456}};
 enum Item { ItemSave = 0, ItemLoad, ItemConfig, ItemResume, ItemTitle, ItemQuit };
 
-bool Hidden(int32_t sprite) { return !Sprites[sprite].active || Sprites[sprite].alpha == 0; }
-
 void CloseMenu() {
     const int32_t frames = HalfSecondFrames();
     PlaySubState = 1;
@@ -42,6 +41,10 @@ void LeaveForScreen(int32_t state) {
     GameState = state;
     ReturnState = StatePlay;
     PlaySubState = 1;
+    // The other screen clears the sprites, and with them what says that a
+    // character is leaving without a wait; the rebuild on return shows the
+    // scene as its changes end.
+    ForgetLeavingCharacters();
     // A scene faded out to a colour must not show through the fade to black.
     if (ScenarioState.fadeActive == 1)
         for (int32_t s = 0; s <= 10; ++s) ClearSprite(s);
@@ -60,10 +63,7 @@ void SystemMenuInit() {
     for (int32_t s = kFirstHighlight; s < kFirstHighlight + kItemCount; ++s) Sprites[s].alphaFadeActive = 0;
     WindowSelection = -1;
     // What is not on screen is not recorded by a save made from here.
-    ScenarioStateRecord& S = ScenarioState;
-    if (Hidden(4)) S.eventName[0] = 0;
-    if (Hidden(2)) S.charImage[0][0] = 0;
-    if (Hidden(3)) S.charImage[1][0] = 0;
+    ForgetHiddenPictures();
     PlaySubState = 5;
 }
 

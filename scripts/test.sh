@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the plain build (with the real-window test under
 # Xvfb), the ASan+UBSan build, the threaded tests again under TSan, and a
-# bounded fuzzing run of the script interpreter.
+# bounded fuzzing run of every parser of outside bytes, side by side.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -33,39 +33,89 @@ stage "threaded tests (thread sanitizer)" \
   env TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-failure --no-tests=error -L threads
 
 fuzz() {
+  local targets=(interpreter huffman_decode save_record picture_waits bmp_picture packed_member wave ogg_source
+                 sys_dat save_list)
   CC=clang CXX=clang++ configure build-fuzz -DQV_FUZZ=ON -DQV_SANITIZE=address -DQV_BENCH=OFF
-  cmake --build build-fuzz -j "$jobs" --target fuzz_interpreter fuzz_huffman_decode fuzz_save_record \
-      fuzz_picture_waits || return 1
+  cmake --build build-fuzz -j "$jobs" --target fuzzers || return 1
   local corpus rc=0
   corpus=$(mktemp -d)
-  mkdir "$corpus/scripts" "$corpus/packed" "$corpus/saves" "$corpus/waits"
+  for t in "${targets[@]}"; do mkdir "$corpus/$t"; done
   for src in tests/tools/scripts/*.txt demo/scripts/*.txt; do
-    build/scrasm "$src" -o "$corpus/scripts/$(basename "$src" .txt).bin" || rc=1
+    build/scrasm "$src" -o "$corpus/interpreter/$(basename "$src" .txt).bin" || rc=1
   done
   # The member harness takes 260 bytes and more: seed it with some.
-  head -c 1200 build/demo-data/SOUND/SE/se.vrk >"$corpus/packed/seed"
+  head -c 1200 build/demo-data/SOUND/SE/se.vrk >"$corpus/huffman_decode/seed"
   # Save records: seeded with a current record that names a demo script behind it.
   { printf 'ver1.03'; head -c 5 /dev/zero; printf '\x20\0\0\0'; head -c 32 /dev/zero; printf 'SCRIPT/sc0001.bin'
-    head -c $((4252 - 65)) /dev/zero; cat "$(ls "$corpus"/scripts/*.bin | head -n 1)"; } >"$corpus/saves/seed"
+    head -c $((4252 - 65)) /dev/zero; cat "$(ls "$corpus"/interpreter/*.bin | head -n 1)"; } >"$corpus/save_record/seed"
+  # The other targets are seeded from the demo set: members as an archive
+  # stores them, pictures unpacked, a sys.dat the game wrote.
+  local data=build/demo-data sheet=build/demo-data/PICTURE/SEET/set.vrk
+  member() {  # archive, name -> the member's bytes as stored
+    local at size
+    read -r at size < <(build/vrkpack list "$1" | awk -v n="$2" '$4 == n {print $2, $3}')
+    tail -c +$((at + 1)) "$1" | head -c "$size"
+  }
+  le16() { printf "$(printf '\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
+  build/vrkpack extract "$sheet" PICTURE/SEET/ev0010.bmp "$corpus/thumbnail.bmp" >/dev/null || rc=1
+  build/vrkpack extract "$sheet" PICTURE/SEET/popupa.bmp "$corpus/palette.bmp" >/dev/null || rc=1
+  local thumb palette
+  thumb=$(stat -c %s "$corpus/thumbnail.bmp")
+  palette=$(stat -c %s "$corpus/palette.bmp")
+  { printf '\x01\x00'; le16 "$thumb"; cat "$corpus/thumbnail.bmp"; } >"$corpus/bmp_picture/placed"
+  { printf '\x02\x09'; le16 "$thumb"; cat "$corpus/thumbnail.bmp" "$corpus/palette.bmp"; } >"$corpus/bmp_picture/masked"
+  { printf '\x00\x00'; le16 "$palette"; cat "$corpus/palette.bmp"; } >"$corpus/bmp_picture/whole"
+  { printf '\0\0\0\0\0'; member "$sheet" PICTURE/SEET/ev0010.bmp; } >"$corpus/packed_member/whole"
+  { printf '\x02\0\0\0\0'; member "$data/PICTURE/CHAR/ch.vrk" PICTURE/CHAR/ct0001a.bmp; } >"$corpus/packed_member/placed"
+  { printf '\x04\0\0'; member "$sheet" PICTURE/SEET/ev0010.bmp >"$corpus/packed.bin"; le16 "$(stat -c %s "$corpus/packed.bin")"
+    cat "$corpus/packed.bin"; printf '\0'; member "$sheet" PICTURE/SEET/popupa.bmp; } >"$corpus/packed_member/masked"
+  member "$data/SOUND/SE/se.vrk" SOUND/SE/se087.wav >"$corpus/wave/se087"
+  member "$data/SOUND/SE/se.vrk" SOUND/SE/se089.wav >"$corpus/wave/se089"
+  { printf '\0\0'; member "$data/SOUND/VOICE/vo1.vrk" SOUND/VOICE/v001000.ogg; } >"$corpus/ogg_source/whole"
+  { printf '\x07\x03\x00\x40\x01\x05\x03\x10'; member "$data/SOUND/VOICE/vo1.vrk" SOUND/VOICE/v001005.ogg; } \
+      >"$corpus/ogg_source/walked"
+  mkdir -p "$corpus/game/SAVE"
+  echo "100 close" >"$corpus/game/close.txt"
+  (cd "$corpus/game" && "$OLDPWD/build/quenvale-headless" close.txt >/dev/null) && cp "$corpus/game/SAVE/sys.dat" "$corpus/sys_dat/written" || rc=1
+  printf '\x01' >"$corpus/sys_dat/short"
+  head -c 7552 /dev/zero | tr '\0' '\377' >"$corpus/sys_dat/ones"
+  # Five rows of record texts: names, a speaker behind the plate's blank, a
+  # snippet, the time (Shift-JIS, each field zero-padded).
+  field() { printf "$1"; head -c $(($2 - $(printf "$1" | wc -c))) /dev/zero; }
+  { printf '\x02\x02\x01\x00\x82'
+    for _ in 1 2 3 4 5; do
+      field '\x88\x9f\x88\x9f' 16; field '\x82\xa0\x82\xa2' 16; field '\x81\x40\x83\x7e\x83\x49' 16
+      field '\x82\xb1\x82\xea\x82\xcd\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9\x82\xab\x82\xad\x82\xaf\x82\xb1\x82' 32
+      printf '\xea\x07\x04\x00\x01\x00\x0a\x00\x05\x00\x09\x00'
+    done; } >"$corpus/save_list/page"
   # The targets run side by side, each in a directory of its own with its
-  # corpus and artifacts by full path.  A script, member or record that makes
-  # one run take 10 s is a hang: reported, not waited out.
-  run_target() {  # name, seconds, max_len, corpus
+  # corpus and artifacts by full path.  An input that makes one run take
+  # 10 s is a hang: reported, not waited out.
+  run_target() {  # name, seconds, max_len
     mkdir -p "$corpus/run-$1"
     (cd "$corpus/run-$1" && "$OLDPWD/build-fuzz/fuzz_$1" -max_total_time="$2" -timeout=10 -max_len="$3" \
-        -artifact_prefix="$corpus/run-$1/" "$4" >"$corpus/$1.log" 2>&1) || { tail -n 40 "$corpus/$1.log"; return 1; }
+        -artifact_prefix="$corpus/run-$1/" "$corpus/$1" >"$corpus/$1.log" 2>&1) || { tail -n 40 "$corpus/$1.log"; return 1; }
   }
   local pids=()
-  run_target interpreter 45 4096 "$corpus/scripts" & pids+=($!)
-  run_target huffman_decode 30 8192 "$corpus/packed" & pids+=($!)
-  run_target save_record 30 8192 "$corpus/saves" & pids+=($!)
-  run_target picture_waits 45 512 "$corpus/waits" & pids+=($!)
+  run_target interpreter 45 4096 & pids+=($!)
+  run_target huffman_decode 30 8192 & pids+=($!)
+  run_target save_record 30 8192 & pids+=($!)
+  run_target picture_waits 45 512 & pids+=($!)
+  run_target bmp_picture 30 100000 & pids+=($!)
+  run_target packed_member 30 65536 & pids+=($!)
+  run_target wave 30 16384 & pids+=($!)
+  run_target ogg_source 30 8192 & pids+=($!)
+  run_target sys_dat 30 16000 & pids+=($!)
+  run_target save_list 30 512 & pids+=($!)
   for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
+  for t in "${targets[@]}"; do
+    grep -h -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "$corpus/$t.log" | sed "s/^/  $t: /"
+  done
   rm -rf "$corpus"
   return $rc
 }
 if command -v clang++ >/dev/null 2>&1; then
-  stage "interpreter fuzzing (libFuzzer, bounded)" fuzz
+  stage "fuzzing (libFuzzer, bounded, every target side by side)" fuzz
 else
   echo "clang++ not found: fuzzing skipped"
 fi

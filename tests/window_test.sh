@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real window under Xvfb: one window titled "Quenvale ver1.03 " with an
 # 800 x 600 client area runs its frame loop; a second copy shows its message
-# box and exits with -1 while the first keeps running; SIGTERM closes the
-# window as the close button does, writing SAVE/sys.dat.  On the demo data
+# box and exits with -1 while the first keeps running, and quenvale-headless
+# in the same folder is refused too (the game holds SAVE/); SIGTERM closes
+# the window as the close button does, writing SAVE/sys.dat, and so does
+# SIGHUP (the terminal that started the game closed).  On the demo data
 # set the game's pointer follows the mouse.  Under a window manager, a bare
 # tap of F2 switches the screen mode, and taps of a key and a button reach the
 # input records through the real backend.
@@ -119,15 +121,33 @@ wait $second_pid
 rc=$?
 [ $rc -eq 255 ] || fail "the second copy exited with $rc, not -1"
 kill -0 $game_pid 2>/dev/null || fail "the first copy stopped"
-
-kill -TERM $game_pid
-for _ in $(seq 300); do kill -0 $game_pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $game_pid 2>/dev/null && fail "the game did not close"
-wait $game_pid
+# A copy on no display at all, in the same folder: kept out by the hold on SAVE/.
+echo "0 end" >"$work/end.txt"
+"$build/quenvale-headless" "$work/end.txt" >"$work/headless.log" 2>&1
 rc=$?
-[ $rc -eq 0 ] || fail "the game exited with $rc"
-size=$(stat -c %s "$work/SAVE/sys.dat" 2>/dev/null || echo 0)
-[ "$size" -eq 7552 ] || fail "SAVE/sys.dat is $size bytes, not 7552"
+[ $rc -eq 1 ] || fail "quenvale-headless in the game's folder exited with $rc, not 1"
+grep -q "SAVE is in use" "$work/headless.log" || fail "quenvale-headless did not say why: $(cat "$work/headless.log")"
+kill -0 $game_pid 2>/dev/null || fail "the first copy stopped"
+
+# A signal closes the window as the close button does: exit 0, settings written.
+close_by() {  # signal
+  kill -"$1" $game_pid
+  for _ in $(seq 300); do kill -0 $game_pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $game_pid 2>/dev/null && fail "the game did not close on SIG$1"
+  wait $game_pid
+  rc=$?
+  [ $rc -eq 0 ] || fail "the game exited with $rc on SIG$1"
+  size=$(stat -c %s "$work/SAVE/sys.dat" 2>/dev/null || echo 0)
+  [ "$size" -eq 7552 ] || fail "after SIG$1 SAVE/sys.dat is $size bytes, not 7552"
+}
+close_by TERM
+# A hang-up closes the same way (by default it would end the process unsaved).
+rm -f SAVE/sys.dat
+"$game" >"$work/hangup.log" 2>&1 &
+game_pid=$!
+for _ in $(seq 300); do xdotool search --name "^$title\$" >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 0.5
+close_by HUP
 # Pacing under a window manager: framed, started in full screen ("SAVE/sys.dat"
 # of zeros: screen mode 0) and F2 into full screen.  The game prints each
 # measuring period's logic and drawn frame counts with QUENVALE_FRAME_RATES;

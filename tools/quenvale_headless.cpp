@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "data/index_tables.h"
+#include "platform/file_io.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
 #include "runtime/draw_thread.h"
+#include "runtime/settings.h"
 #include "runtime/window.h"
 #include "scenario/interpreter.h"
 #include "screens/game_hooks.h"
@@ -55,7 +57,9 @@ const char kHelp[] =
     "  end                        stop\n"
     "Without \"end\" the run stops one second of game time after the last event,\n"
     "or when the game quits.  A malformed timeline exits with 2 before the run, a\n"
-    "frame that cannot be written makes the run exit with 1.\n";
+    "frame that cannot be written makes the run exit with 1, and so does a SAVE\n"
+    "folder that another copy of the game holds (one line on standard error,\n"
+    "before the run).\n";
 
 uint32_t g_now = 0;
 uint32_t NowMs() { return g_now; }
@@ -340,6 +344,12 @@ int main(int argc, char** argv) {
     PlatformSetClock(&kClock);
     PlatformSetLocalTimeSource(FixedLocalTime);
     DrawThreadInline = true;
+    // The start-up would refuse with the game's message box; a driver says so
+    // on its error output and fails.
+    if (PlatformLockFolder(kSaveFolder) == FolderLock::Busy) {
+        std::fprintf(stderr, "quenvale-headless: %s is in use by another copy of the game\n", kSaveFolder);
+        return 1;
+    }
     int r = WinMainStartUp(1);
     PrintMessageBoxes();
     if (r != -2) {

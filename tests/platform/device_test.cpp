@@ -341,6 +341,58 @@ TEST_F(DeviceTest, PresentPassesOnlyTheChangedRegion) {
 }
 
 // random frames that change a little each time, drawn both ways.
+// A place that changes frame after frame starts from the picture kept under
+// its first change; whatever changes under that, or beside it, is composed
+// again as it would be whole.  Every frame equals its full composition.
+TEST_F(DeviceTest, ChangesOverAKeptPictureMatchFullComposition) {
+    TextureHandle bg = MakeTexture(64, 64, Unique), dot = MakeTexture(8, 8, White);
+    struct Step {
+        const char* what;
+        uint32_t top, middle, clear;
+        float topX;
+        bool touchBackground;
+    } steps[] = {
+        {"first", 0x40FFFFFF, 0x80FF0000, 0xFF000000, 400, false},
+        {"the top blinks", 0x80FFFFFF, 0x80FF0000, 0xFF000000, 400, false},
+        {"and again", 0xC0FFFFFF, 0x80FF0000, 0xFF000000, 400, false},
+        {"nothing", 0xC0FFFFFF, 0x80FF0000, 0xFF000000, 400, false},
+        {"the top again", 0x20FFFFFF, 0x80FF0000, 0xFF000000, 400, false},
+        {"the one under it", 0x20FFFFFF, 0x800000FF, 0xFF000000, 400, false},
+        {"the top after that", 0x60FFFFFF, 0x800000FF, 0xFF000000, 400, false},
+        {"the background's texels", 0x90FFFFFF, 0x800000FF, 0xFF000000, 400, true},
+        {"the top after that too", 0x30FFFFFF, 0x800000FF, 0xFF000000, 400, false},
+        {"the top moves", 0x30FFFFFF, 0x800000FF, 0xFF000000, 403, false},
+        {"and blinks there", 0x70FFFFFF, 0x800000FF, 0xFF000000, 403, false},
+        {"the clear colour", 0x71FFFFFF, 0x800000FF, 0xFF203040, 403, false},
+        {"the top over it", 0x72FFFFFF, 0x800000FF, 0xFF203040, 403, false},
+    };
+    auto touchBackground = [&] {  // done twice puts the texels back
+        int32_t pitch;
+        uint8_t* p = DeviceLockTexture(bg, nullptr, &pitch);
+        for (int y = 0; y < 64; ++y) p[y * pitch + 4 * 50] ^= 0x55;
+        DeviceUnlockTexture(bg);
+    };
+    auto frame = [&](const Step& st) {
+        if (st.touchBackground) touchBackground();
+        Begin(st.clear);
+        DeviceSetTexture(0, bg);
+        Quad(-0.5f, -0.5f, 799.5f, 599.5f, 0xFFFFFFFF);
+        DeviceSetTexture(0, dot);
+        Quad(399.5f, 299.5f, 407.5f, 307.5f, st.middle);  // right under the top one
+        Quad(st.topX - 0.5f, 299.5f, st.topX + 7.5f, 307.5f, st.top);
+        Quad(600.5f, 100.5f, 610.5f, 110.5f, 0xFF00FF00);  // elsewhere, never changing
+        End();
+        return Back();
+    };
+    std::vector<std::vector<uint32_t>> incremental, full;
+    for (const Step& st : steps) incremental.push_back(frame(st));
+    touchBackground();  // the background's texels as they started
+    DeviceSetIncrementalComposition(0);
+    for (const Step& st : steps) full.push_back(frame(st));
+    DeviceSetIncrementalComposition(1);
+    for (size_t i = 0; i < std::size(steps); ++i) EXPECT_TRUE(incremental[i] == full[i]) << steps[i].what;
+}
+
 TEST_F(DeviceTest, IncrementalCompositionMatchesFullComposition) {
     TextureHandle tex[2] = {MakeTexture(64, 64, Unique), MakeTexture(32, 32, White)};
     auto run = [&](bool incremental) {

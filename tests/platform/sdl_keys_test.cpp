@@ -1,5 +1,6 @@
-// The real backend's key translation: SDL scancodes, which follow the USB
-// usage numbers, to the key codes every screen reads.
+// The real backend's input translation: SDL scancodes, which follow the USB
+// usage numbers, to the key codes every screen reads; SDL's mouse buttons and
+// wheel to the game's.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -35,6 +36,20 @@ TEST(SdlKeys, NoTwoKeysShareACode) {
         EXPECT_TRUE(seen.insert(code).second) << "scancode " << sc << " repeats code " << code;
     }
     EXPECT_GE(seen.size(), 100u);
+}
+
+// SDL numbers its buttons 1 left, 2 middle, 3 right, 4 and 5 the side ones.
+TEST(SdlKeys, MouseButtonsBecomeTheGamesButtons) {
+    const int cases[][2] = {{1, 0}, {3, 1}, {2, 2}, {4, -1}, {5, -1}, {0, -1}};
+    for (const auto& c : cases) EXPECT_EQ(SdlMouseButtonOf(c[0]), c[1]) << "SDL button " << c[0];
+}
+
+// A wheel turned away from the user is notches up, whether the system reports
+// it plainly (direction 0) or flipped (direction 1, the motion negated).
+TEST(SdlKeys, AFlippedWheelScrollsTheSameWayAsAPlainOne) {
+    const int cases[][3] = {{1, 0, 1}, {-1, 1, 1}, {-2, 0, -2}, {2, 1, -2}, {0, 1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SdlWheelNotchesOf(c[0], static_cast<uint32_t>(c[1])), c[2]) << c[0] << " " << c[1];
 }
 
 }  // namespace

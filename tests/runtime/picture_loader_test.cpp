@@ -3,7 +3,10 @@
 #include "runtime/picture_loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -588,3 +591,112 @@ TEST_F(PictureLoaderTest, MaskedLoadsStartFromZeroedBuffers) {
     EXPECT_EQ(LoadBmpArchiveMasked(kSlot, "none.vrk", "none.vrk", 0, 0, 0, 16, 0, 16), 0);
     for (uint8_t* b : buffers) EXPECT_TRUE(allZero(b));
 }
+
+// Pages of the working buffers that hold no byte of a load stay out of
+// memory: every load, whatever it read, ends with none of them resident.
+TEST_F(PictureLoaderTest, LoadsLeaveNoWorkingBufferPageResident) {
+    auto resident = [](const uint8_t* b) {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        std::vector<unsigned char> in(static_cast<size_t>(kPictureBufferSize) / page + 1);
+        auto* at = const_cast<uint8_t*>(b);
+        EXPECT_EQ(mincore(at, kPictureBufferSize, in.data()), 0);
+        size_t n = 0;
+        for (size_t i = 0; i < static_cast<size_t>(kPictureBufferSize) / page; ++i) n += in[i] & 1;
+        return n;
+    };
+    Bytes big = PatternBmp24(640, 480, 7);  // 900 KiB in every buffer it passes through
+    Put("big.bmp", big);
+    Put("mask.bmp", big);
+    auto rows = MakeArchive("big.vrk", {"big.bmp"}, {big});
+    PrepareSlot(kSlot, 1024, 512, kFill);
+    const struct {
+        const char* what;
+        std::function<int32_t()> load;
+    } cases[] = {
+        {"file", [] { return LoadBmpFile(kSlot, "big.bmp"); }},
+        {"member", [=] { return LoadBmpArchive(kSlot, "big.vrk", rows[0].offset, rows[0].size); }},
+        {"masked member",
+         [=] { return LoadBmpArchiveMasked(kSlot, "big.vrk", "big.vrk", 0, 0, rows[0].offset, rows[0].size,
+                                           rows[0].offset, rows[0].size); }},
+        {"masked file", [] { return LoadBmpFileMasked(kSlot, "big.bmp", "mask.bmp", 0, 0); }},
+        {"missing file", [] { return LoadBmpFile(kSlot, "none.bmp") + 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(StagingBuffer, 1, 1 << 20);  // left by a sound load, say
+        ASSERT_EQ(c.load(), 1);
+        EXPECT_EQ(resident(RawReadBuffer), 0u);
+        EXPECT_EQ(resident(DecodeBuffer), 0u);
+        EXPECT_EQ(resident(StagingBuffer), 0u);
+        EXPECT_EQ(StagingBuffer[12345], 0);
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)  // textures live in mapped pages outside that build
+// Resident KiB of the mapping that holds `p`, as the system counts it (pages
+// only read, which map the shared zero page, do not count).
+long ResidentKiBAround(const void* p) {
+    std::FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (!f) return -1;
+    char line[512];
+    bool inside = false;
+    long rss = -1;
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long lo, hi;
+        if (std::sscanf(line, "%lx-%lx ", &lo, &hi) == 2) {  // a mapping's first line
+            inside = at >= lo && at < hi;
+            continue;
+        }
+        long kib;
+        if (inside && std::sscanf(line, "Rss: %ld kB", &kib) == 1) {
+            rss = kib;
+            break;
+        }
+    }
+    std::fclose(f);
+    return rss;
+}
+
+// Rows a picture leaves empty, copied over texels that are empty already,
+// are not written: their pages stay out of memory and read as before.
+TEST_F(PictureLoaderTest, EmptyRowsOverAnEmptySlotAreNotWritten) {
+    constexpr int kW = 1024, kH = 64, kSparse = 9, kBandRows = 32;
+    auto band = [](int y) { return y < 16 || y >= 48; };  // rows with something in them
+    std::vector<uint8_t> indices(static_cast<size_t>(kW) * kH, 0);
+    std::vector<KitRgb> rgb(static_cast<size_t>(kW) * kH, KitRgb{0, 0, 0});
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; x += 5)
+            if (band(y)) indices[static_cast<size_t>(y) * kW + x] = 2, rgb[static_cast<size_t>(y) * kW + x] = {200, 100, 50};
+    Put("sparse8.bmp", Small8(kW, kH, indices));
+    Put("sparse24.bmp", Small24(kW, kH, rgb));
+    Put("mask.bmp", Small8(kW, kH, indices));
+    const struct {
+        const char* what;
+        std::function<int32_t()> load;
+        uint32_t ink;
+    } cases[] = {
+        {"palette", [] { return LoadBmpFile(kSparse, "sparse8.bmp"); }, Argb(255, 200, 100, 50)},
+        {"masked", [] { return LoadBmpFileMasked(kSparse, "sparse24.bmp", "mask.bmp", 0, 0); },
+         Argb((200 + 100 + 50) / 3, 200, 100, 50)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DropSlot(kSparse);
+        CreateTextureSlot(kSparse, kW, kH);
+        int32_t pitch = 0;
+        const uint8_t* texels = DeviceLockTexture(Textures[kSparse], nullptr, &pitch);
+        DeviceUnlockTexture(Textures[kSparse]);
+        ASSERT_NE(texels, nullptr);
+        ASSERT_EQ(pitch, kW * 4);  // one row a page
+        long before = ResidentKiBAround(texels);
+        ASSERT_GE(before, 0);
+        ASSERT_EQ(c.load(), 1);
+        EXPECT_EQ(ResidentKiBAround(texels) - before, kBandRows * pitch / 1024);
+        EXPECT_EQ(Texel(kSparse, 0, 3), c.ink);
+        EXPECT_EQ(Texel(kSparse, 1, 3), 0u);
+        EXPECT_EQ(Texel(kSparse, 0, 20), 0u);
+        EXPECT_EQ(Texel(kSparse, 5, 60), c.ink);
+    }
+}
+#endif

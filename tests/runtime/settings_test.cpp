@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +41,10 @@ size_t SaveEntries() {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directory("SAVE"); }
-    void TearDown() override { PlatformSetWriteFault(nullptr); }
+    void TearDown() override {
+        PlatformSetWriteFault(nullptr);
+        PlatformUnlockFolder();
+    }
     ScratchDir dir;
 };
 
@@ -141,26 +143,11 @@ TEST_F(SettingsTest, AFileWithoutReadPermissionIsNeverWrittenOver) {
         if (WriteSystemData() != 0) return 2;
         return 0;
     };
-    int result;
-    if (geteuid() != 0) {
-        result = check();
-    } else {
-        // Root reads any file: the check runs in a child that has become an
-        // ordinary user owning the file and the folder.
-        const uid_t nobody = 65534;
-        ASSERT_EQ(chmod(dir.path.c_str(), 0711), 0);
-        ASSERT_EQ(chown("SAVE", nobody, nobody), 0);
-        ASSERT_EQ(chown(kSystemDataPath, nobody, nobody), 0);
-        result = RunInBoundedChild([&] {
-            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) return 11;
-            if (geteuid() != nobody || setuid(0) == 0) return 12;  // no way back to root
-            if (access("SAVE", W_OK | X_OK) != 0) return 13;       // the folder out of the user's reach
-            return check();
-        });
-    }
-    if (result == 13) GTEST_SKIP() << "the temporary directory " << dir.path << " is not reachable by an ordinary user";
+    int result = RunAsOrdinaryUser(dir.path, {"SAVE", kSystemDataPath}, "SAVE", check);
+    if (result == kUserOutOfReach)
+        GTEST_SKIP() << "the temporary directory " << dir.path << " is not reachable by an ordinary user";
     EXPECT_EQ(result, 0) << "1: the settings were read, 2: the file was written, 10: the file was readable, "
-                            "11/12: the user could not be changed";
+                            "251: the user could not be changed";
     chmod(kSystemDataPath, 0600);
     EXPECT_TRUE(ReadBytes(kSystemDataPath) == image) << "sys.dat was replaced";
     EXPECT_EQ(SaveEntries(), 1u);
@@ -175,7 +162,7 @@ TEST_F(SettingsTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
         SettingsBlock.readFlags[0] = 0;
         static const char* failing;
         failing = step;
-        PlatformSetWriteFault([](const char* s) { return std::strcmp(s, failing) == 0 ? 1 : 0; });
+        PlatformSetWriteFault([](const char* s, const char*) { return std::strcmp(s, failing) == 0 ? 1 : 0; });
         EXPECT_EQ(WriteSystemData(), 0);
         PlatformSetWriteFault(nullptr);
         EXPECT_EQ(ReadBytes(kSystemDataPath), image);
@@ -206,6 +193,10 @@ TEST_F(SettingsTest, StartUpRemovesOnlyTheTemporaryFilesOfCutOffWrites) {
     std::filesystem::create_symlink("../outside.dat", "SAVE/save4.sav.tmpLinked");
     ASSERT_EQ(mkfifo("SAVE/save5.sav.tmpPiped", 0600), 0);
 
+    // Without the folder's lock they may be another copy's: all stay.
+    ASSERT_EQ(LoadSystemData(), 7552);
+    for (const char* path : leftovers) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    ASSERT_EQ(PlatformLockFolder(kSaveFolder), FolderLock::Held);
     ASSERT_EQ(LoadSystemData(), 7552);
     for (const char* path : leftovers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
     EXPECT_FALSE(std::filesystem::exists(made)) << made;
@@ -215,7 +206,32 @@ TEST_F(SettingsTest, StartUpRemovesOnlyTheTemporaryFilesOfCutOffWrites) {
     EXPECT_EQ(ReadBytes("outside.dat"), "kept");
     EXPECT_TRUE(std::filesystem::is_fifo("SAVE/save5.sav.tmpPiped"));
     EXPECT_TRUE(ReadBytes(kSystemDataPath) == image);
-    EXPECT_EQ(SaveEntries(), 1u + std::size(others) + 3u);
+    EXPECT_EQ(SaveEntries(), 2u + std::size(others) + 3u);  // sys.dat and the lock file
+}
+
+// A file the game keeps that is a link is written beside the link's target:
+// what a cut-off write left there goes at the start too, and only that.
+TEST_F(SettingsTest, StartUpRemovesTheTemporaryFilesBesideALinksTarget) {
+    std::filesystem::create_directory("elsewhere");
+    const std::string image = PatternBlock();
+    WriteBytes("elsewhere/settings.bin", image);
+    std::filesystem::create_symlink("../elsewhere/settings.bin", kSystemDataPath);
+    std::filesystem::create_symlink("../elsewhere/picture.bmp", "SAVE/save2.bmp");  // nothing there yet
+    WriteBytes("elsewhere/settings.bin.tmpAb12Cd", "half a write");
+    WriteBytes("elsewhere/picture.bmp.tmpXyZ789", "half a write");
+    const char* kept[] = {"elsewhere/other.bin.tmpAb12Cd", "elsewhere/settings.bin.tmpAb12C",
+                          "elsewhere/settings.bin.bak"};
+    for (const char* path : kept) WriteBytes(path, "not ours");
+    ASSERT_EQ(PlatformLockFolder(kSaveFolder), FolderLock::Held);
+    ASSERT_EQ(LoadSystemData(), 7552);
+    EXPECT_FALSE(std::filesystem::exists("elsewhere/settings.bin.tmpAb12Cd"));
+    EXPECT_FALSE(std::filesystem::exists("elsewhere/picture.bmp.tmpXyZ789"));
+    for (const char* path : kept) EXPECT_EQ(ReadBytes(path), "not ours") << path;
+    SettingsBlock.textSpeed = 2;
+    ASSERT_EQ(WriteSystemData(), 7552);
+    EXPECT_TRUE(std::filesystem::is_symlink(kSystemDataPath));
+    EXPECT_EQ(ReadBytes("elsewhere/settings.bin").size(), 7552u);
+    EXPECT_EQ(static_cast<uint8_t>(ReadBytes("elsewhere/settings.bin")[0x148]), 2);
 }
 
 TEST_F(SettingsTest, WithoutTheSaveFolderNothingIsWritten) {

@@ -97,6 +97,55 @@ TEST_F(SpriteTest, QuadCornersTextureCoordinatesAndMirroring) {
     }
 }
 
+// A sprite built again gives the quad a first build of it gives, whatever
+// changed in between: its own fields, its cell, or its slot's size.
+TEST_F(SpriteTest, ABuildAfterAnyChangeGivesTheQuadOfAFreshBuild) {
+    CreateTextureSlot(1, 1024, 1024);
+    CreateTextureSlot(2, 512, 256);
+    SetCellPivot(5, 1, 64, 32, 100, 50, 50, 25);
+    const struct {
+        const char* what;
+        void (*change)(SpriteRecord&);
+    } changes[] = {
+        {"nothing", [](SpriteRecord&) {}},
+        {"x", [](SpriteRecord& s) { s.x += 1; }},
+        {"y within the same pixel", [](SpriteRecord& s) { s.y += 0.25; }},
+        {"y", [](SpriteRecord& s) { s.y -= 3; }},
+        {"scale", [](SpriteRecord& s) { s.scaleY = 0.5; }},
+        {"scale flag", [](SpriteRecord& s) { s.flags &= ~SpriteScale; }},
+        {"angle", [](SpriteRecord& s) { s.angle = 33; }},
+        {"rotate flag", [](SpriteRecord& s) { s.flags &= ~SpriteRotate; }},
+        {"mirror", [](SpriteRecord& s) { s.flags |= SpriteMirrorX; }},
+        {"cell", [](SpriteRecord& s) { s.cell = 6; }},
+        {"cell rectangle", [](SpriteRecord&) { SetCellPivot(5, 1, 64, 40, 100, 50, 50, 25); }},
+        {"cell pivot", [](SpriteRecord&) { SetCellPivot(5, 1, 64, 32, 100, 50, 10, 25); }},
+        {"cell's slot", [](SpriteRecord&) { SetCellPivot(5, 2, 64, 32, 100, 50, 50, 25); }},
+        {"slot size", [](SpriteRecord&) { TextureSlots[1].width = 2048; }},
+        {"rectangle", [](SpriteRecord& s) { s.flags |= SpriteRect; }},
+        {"rectangle size", [](SpriteRecord& s) { s.flags |= SpriteRect, s.rectW = 7; }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        SetCellPivot(5, 1, 64, 32, 100, 50, 50, 25);
+        SetCellPivot(6, 1, 0, 0, 30, 20, 0, 0);
+        TextureSlots[1].width = 1024;
+        SetSprite(7, 0x13, 0, 0, 400.5, 300.5, 5);
+        Sprites[7].scaleX = Sprites[7].scaleY = 1.5;
+        Sprites[7].angle = 10;
+        Sprites[7].rectW = Sprites[7].rectH = 20;
+        ResetBuildSide(WriteIndex);
+        DrawAllSprites();  // sprite 7 built once
+        c.change(Sprites[7]);
+        Sprites[8] = Sprites[7];  // the changed record, never built before
+        ResetBuildSide(WriteIndex);
+        DrawAllSprites();
+        ASSERT_NE(QuadAt(7), nullptr);
+        ASSERT_NE(QuadAt(8), nullptr);
+        EXPECT_EQ(std::memcmp(QuadAt(7), QuadAt(8), 4 * sizeof(Vertex)), 0);
+        ClearSprite(8);
+    }
+}
+
 TEST_F(SpriteTest, TintUsesTheLowByteOfEachField) {
     SetRectSprite(4, 10, 10, 20, 20, 300, 0x1FF, -1, 16);
     DrawAllSprites();

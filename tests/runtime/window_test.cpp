@@ -1,8 +1,13 @@
 // Start-up, the loop's turns and the window procedure, on the headless backend.
 #include "runtime/window.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +15,7 @@
 #include <string>
 
 #include "platform/display_loss.h"
+#include "platform/file_io.h"
 #include "platform/headless.h"
 #include "runtime/draw_thread.h"
 #include "runtime/input.h"
@@ -57,6 +63,13 @@ protected:
     }
     static void WriteSysDat(const SettingsBlockRecord& block, size_t size = sizeof(SettingsBlockRecord)) {
         WriteBytes(kSystemDataPath, std::string(reinterpret_cast<const char*>(&block), size));
+    }
+    // The one message box of a refused second copy.
+    static void ExpectAlreadyRunningBox() {
+        ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+        EXPECT_EQ(HeadlessMessageBoxes()[0].text,
+                  "\x8A\xF9\x82\xC9\x8BN\x93\xAE\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B");  // 既に起動しています。
+        EXPECT_EQ(HeadlessMessageBoxes()[0].caption, "Quenvale ver1.03 ");
     }
     static bool Logged(const std::string& entry) {
         const auto& log = HeadlessWindowLog();
@@ -157,10 +170,7 @@ TEST_F(WindowTest, UnterminatedStoredNamesAreCutAt31Bytes) {
 TEST_F(WindowTest, SecondCopyShowsMessageAndExits) {
     HeadlessSetOtherInstance(1);
     EXPECT_EQ(StartUp(), -1);
-    ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
-    EXPECT_EQ(HeadlessMessageBoxes()[0].text,
-              "\x8A\xF9\x82\xC9\x8BN\x93\xAE\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B");  // 既に起動しています。
-    EXPECT_EQ(HeadlessMessageBoxes()[0].caption, "Quenvale ver1.03 ");
+    ExpectAlreadyRunningBox();
     EXPECT_FALSE(PlatformWindowExists());
 }
 
@@ -311,6 +321,52 @@ TEST_F(WindowTest, CloseWritesSettingsAndQuits) {
     std::string stored = ReadBytes(kSystemDataPath);
     ASSERT_EQ(stored.size(), sizeof(SettingsBlockRecord));
     EXPECT_STREQ(stored.c_str() + offsetof(SettingsBlockRecord, familyName), "Aoi");
+}
+
+// A hang-up (the terminal closed) ends the game as the close button does:
+// what was read, seen and reached since the last write goes into sys.dat.
+TEST_F(WindowTest, AHangUpClosesWithTheSettingsWritten) {
+    StartAndSettle();
+    SettingsBlock.readFlags[3] = 0x10;
+    SettingsBlock.cgSeen[7] = 0x3;
+    ASSERT_EQ(raise(SIGHUP), 0);  // by default the process would end here
+    EXPECT_FALSE(DispatchPendingEvents());
+    EXPECT_EQ(QuitCode(), 0);
+    std::string stored = ReadBytes(kSystemDataPath);
+    ASSERT_EQ(stored.size(), sizeof(SettingsBlockRecord));
+    SettingsBlockRecord onDisk;
+    std::memcpy(&onDisk, stored.data(), sizeof onDisk);
+    EXPECT_EQ(onDisk.readFlags[3], 0x10u);
+    EXPECT_EQ(onDisk.cgSeen[7], 0x3);
+}
+
+// A copy on another display, or a headless one, holding the same SAVE: the
+// start is refused with the same message, nothing of the other copy's is
+// touched; once it has ended, the start goes on and clears what it left.
+TEST_F(WindowTest, ASaveFolderAnotherCopyHoldsRefusesTheStart) {
+    WriteBytes("SAVE/sys.dat.tmpAb12Cd", "the other copy's write");
+    int other = open((std::string("SAVE/") + kFolderLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(StartUp(), -1);
+    ExpectAlreadyRunningBox();
+    EXPECT_FALSE(PlatformWindowExists());
+    EXPECT_EQ(ReadBytes("SAVE/sys.dat.tmpAb12Cd"), "the other copy's write");
+    EXPECT_FALSE(std::filesystem::exists(kSystemDataPath));
+    close(other);
+    HeadlessClearMessageBoxes();
+    StartAndSettle();  // the single-instance name was let go with the refusal
+    EXPECT_TRUE(HeadlessMessageBoxes().empty());
+    EXPECT_FALSE(std::filesystem::exists("SAVE/sys.dat.tmpAb12Cd"));
+}
+
+// Without a SAVE folder there is nothing to lock: the game runs, makes none.
+TEST_F(WindowTest, WithoutASaveFolderTheGameRunsAndMakesNone) {
+    std::filesystem::remove("SAVE");
+    StartAndSettle();
+    HeadlessClose();
+    EXPECT_FALSE(DispatchPendingEvents());
+    EXPECT_FALSE(std::filesystem::exists("SAVE"));
 }
 
 TEST_F(WindowTest, LostDisplayClosesWithTheSettingsWrittenAndFails) {

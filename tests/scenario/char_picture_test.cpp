@@ -321,6 +321,56 @@ TEST_F(CharPictureTest, UnsyncedLeaverIsClearedWhileTheOtherComesIn) {
     EXPECT_STREQ(ScenarioState.charImage[1], "PICTURE/CHAR/ch22201.bmp");
 }
 
+// A show takes its sprite over from a removal that still runs without a
+// wait: the picture stays, and only a removal that has itself arrived clears
+// its sprite.
+TEST_F(CharPictureTest, AShowOverAnUnsyncedLeaverKeepsThePicture) {
+    constexpr const char kRio2[] = "PICTURE/CHAR/ch11102.bmp";
+    constexpr const char kMio[] = "PICTURE/CHAR/ch22201.bmp";
+    struct Case {
+        const char* what;
+        bool two;  // B leaves too, more slowly, and arrives after the show
+        const char* name;
+        const char* effects;
+        int ms;
+        const char* wantA;
+    } cases[] = {
+        {"another picture at once", false, "ch11102", "", 0, kRio2},
+        {"another picture faded in", false, "ch11102", "EF_FADE", 100, kRio2},
+        {"the same picture at once", false, "ch11101", "", 0, kRio1},
+        {"the same picture slid back", false, "ch11101", "SP_LINE", 100, kRio1},
+        {"at once while B leaves", true, "ch11102", "", 0, kRio2},
+        {"faded in while B leaves", true, "ch11102", "EF_FADE", 100, kRio2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScenarioInit();
+        SettingsBlock.effectsOn = 1;
+        for (int i = 0; i < 4; ++i) ClearSprite(i);
+        PlaceCharacter(2, 200, kRio1);
+        if (c.two) PlaceCharacter(3, 600, kMio);
+        std::string script = c.two ? Off("BU_R", "EF_RIGHT+NOSYNC", 1000) : "";
+        script += Off("BU_L", "EF_LEFT+NOSYNC", 1000) + "Wait ms=200\n" + On(c.name, "BU_L", c.effects, c.ms);
+        SceneScript(script);
+        // Past every transition: the leavers' second, the show's length.
+        for (int f = 0; f < 120; ++f) {
+            FakeAdvance(20);
+            SceneFrame();
+        }
+        EXPECT_EQ(ScenarioState.waitActive, 0);
+        EXPECT_EQ(Sprites[2].active, 1);
+        EXPECT_EQ(Sprites[2].visible, 1);
+        EXPECT_EQ(Sprites[2].x, 200);
+        EXPECT_EQ(Sprites[2].y, 300);
+        EXPECT_EQ(Sprites[2].alpha, 255);
+        EXPECT_EQ(Sprites[2].moveActive, 0);
+        EXPECT_STREQ(ScenarioState.charImage[0], c.wantA);
+        // B's own removal ends as it would alone.
+        EXPECT_EQ(Sprites[3].active, 0);
+        EXPECT_STREQ(ScenarioState.charImage[1], "");
+    }
+}
+
 TEST_F(CharPictureTest, SkipModeAndEffectsOffShowAtOnce) {
     for (int mode = 0; mode < 2; ++mode) {
         ScenarioInit();

@@ -46,6 +46,23 @@ TEST_F(CharSwayTest, LinearSwayOfTheLeftCharacter) {
     EXPECT_EQ(Sprites[3].x, 600);
 }
 
+// A swing count so large that four legs a swing leave no whole frame: one
+// frame a leg, the sway ends with its length and the picture at home.
+TEST_F(CharSwayTest, AHugeSwingCountGivesOneFrameLegs) {
+    for (const char* repeat : {"*536870912", "*1073741824", "*2147483647", "*99999999999"}) {
+        SCOPED_TRACE(repeat);
+        ScenarioInit();
+        SettingsBlock.effectsOn = 1;
+        PlaceCharacter(2, 200, "PICTURE/CHAR/ch11101.bmp");
+        SceneScript(Shake("CharShakeX", "BU_L", 10, repeat, 320, "SP_LINE"));
+        SceneFrame();
+        EXPECT_EQ(Sprites[2].swayLegFrames, 1);
+        // 16 one-frame legs, the frame that adds the final leg, that leg, the end.
+        EXPECT_EQ(FramesUntilWaitEnds(40), 18);
+        EXPECT_EQ(Sprites[2].x, 200);
+    }
+}
+
 TEST_F(CharSwayTest, NoSyncSwaysWithoutAWait) {
     PlaceCharacter(3, 600, "PICTURE/CHAR/ch22201.bmp");
     SceneScript(Shake("CharShakeY", "BU_R", 8, "*2", 320, "SP_SLOW+NOSYNC"));

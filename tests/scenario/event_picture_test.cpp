@@ -265,6 +265,70 @@ TEST_F(EventPictureTest, IncomingBackgroundTakesOverSpriteZero) {
     EXPECT_STREQ(ScenarioState.bgName, "PICTURE/BG/bg003.bmp");
 }
 
+// The background and the event picture both bring a picture in through
+// texture slot 2: a change of one kind finishes a change of the other that
+// still runs without a wait, so that neither shows the other's picture.
+TEST_F(EventPictureTest, AChangeOfOneKindFinishesAnUnsyncedChangeOfTheOther) {
+    ScratchDir dir;
+    struct Picture {
+        const char* name;
+        KitRgb rgb;
+    } pictures[] = {{"PICTURE/BG/bg001.bmp", {10, 20, 30}},
+                    {"PICTURE/BG/bg002.bmp", {200, 100, 50}},
+                    {"PICTURE/EVENT/ev0010.bmp", {0, 160, 0}},
+                    {"PICTURE/EVENT/ev0020.bmp", {250, 250, 0}}};
+    std::vector<std::vector<uint8_t>> bmps;
+    for (const Picture& p : pictures) {
+        std::vector<KitRgb> px(800 * 600, p.rgb);
+        bmps.push_back(MakeBmp24(800, 600, px.data()));
+    }
+    const std::vector<ArchiveIndexEntry> bgRows =
+        MakeArchive(kBg1Archive, {pictures[0].name, pictures[1].name}, {bmps[0], bmps[1]});
+    const std::vector<ArchiveIndexEntry> evRows =
+        MakeArchive(kEvent1Archive, {pictures[2].name, pictures[3].name}, {bmps[2], bmps[3]});
+    const ArchiveIndex savedBg = Bg1Index, savedEvent = Event1Index;
+    Bg1Index = {bgRows.data(), 2};
+    Event1Index = {evRows.data(), 2};
+    auto rgb = [](KitRgb c) { return static_cast<uint32_t>(c.r) << 16 | c.g << 8 | c.b; };
+    struct Case {
+        const char* what;
+        std::string script;
+        int opcodes;
+        const char* event;  // the names once the script has run
+        const char* bg;
+        uint32_t centre;  // what the middle of the screen shows
+        uint32_t shown;   // the background shown, in slot 0
+    } cases[] = {
+        {"an event coming in, the background changed at once",
+         Bg("bg001", "", 0) + EventOn("ev0010", "", 0) + EventOn("ev0020", "EF_FADE+NOSYNC", 3000) +
+             Bg("bg002", "", 0),
+         4, "PICTURE/EVENT/ev0020.bmp", "PICTURE/BG/bg002.bmp", rgb(pictures[3].rgb), rgb(pictures[1].rgb)},
+        {"an event coming in, the background faded in",
+         Bg("bg001", "", 0) + EventOn("ev0010", "", 0) + EventOn("ev0020", "EF_LEFT+NOSYNC", 3000) +
+             Bg("bg002", "EF_FADE+NOSYNC", 3000),
+         4, "PICTURE/EVENT/ev0020.bmp", "PICTURE/BG/bg001.bmp", rgb(pictures[3].rgb), rgb(pictures[0].rgb)},
+        {"a background coming in, an event changed at once",
+         Bg("bg001", "", 0) + EventOn("ev0010", "", 0) + Bg("bg002", "EF_FADE+NOSYNC", 3000) +
+             EventOn("ev0020", "", 0) + EventOff("", 0),
+         5, "", "PICTURE/BG/bg002.bmp", rgb(pictures[1].rgb), rgb(pictures[1].rgb)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScenarioInit();
+        SettingsBlock.effectsOn = 1;
+        for (int sprite = 0; sprite <= 5; ++sprite) ClearSprite(sprite);
+        SceneScript(c.script);
+        for (int f = 0; f < c.opcodes; ++f) SceneFrame();
+        VideoRenderBuilt();
+        EXPECT_EQ(BackPixel(400, 300), c.centre) << std::hex << BackPixel(400, 300);
+        EXPECT_STREQ(ScenarioState.eventName, c.event);
+        EXPECT_STREQ(ScenarioState.bgName, c.bg);
+        EXPECT_EQ(Texel(0, 5, 5) & 0xFFFFFF, c.shown);
+    }
+    Bg1Index = savedBg;
+    Event1Index = savedEvent;
+}
+
 TEST_F(EventPictureTest, CutInSlidesAcrossTheTop) {
     SceneScript(CutInOn("0001", "SP_LINE", 100) + CutInOff("SP_LINE", 100));
     SceneFrame();

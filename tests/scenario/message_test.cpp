@@ -319,6 +319,19 @@ TEST_F(MessageTest, NarratorIsTheSpeakingHeroine) {
     EXPECT_EQ(SettingsBlock.navigator, 4);
 }
 
+// Only the heroines 1 to 5 become the narrator; any other speaker leaves it.
+TEST_F(MessageTest, TheNarratorIsAHeroineOneToFive) {
+    const int16_t cases[][2] = {{1, 1}, {5, 5}, {0, 3}, {6, 3}, {7, 3}, {-1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        ScenarioInit();
+        SettingsBlock.navigator = 3;
+        LoadOps({MessageOp(1, "NO", c[0], {"x"})});
+        Frame(0);
+        EXPECT_EQ(SettingsBlock.navigator, c[1]);
+    }
+}
+
 TEST_F(MessageTest, ReadBitsStayInsideTheBlock) {
     SettingsBlockRecord before = SettingsBlock;
     LoadOps({MessageOp(19199, "NO", 0, {"last"}), MessageOp(19200, "NO", 0, {"beyond"}),

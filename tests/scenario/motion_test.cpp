@@ -224,6 +224,31 @@ TEST_F(MotionTest, OneLeavesTheOtherStays) {
     EXPECT_STREQ(ScenarioState.charImage[1], "b");
 }
 
+// B's removal without a wait ends while A, whose own removal without a wait
+// was taken over by a removal that waits, is still on its way: A stays for
+// its wait to clear.
+TEST_F(MotionTest, ALeaversEndClearsOnlyRemovalsThatHaveArrived) {
+    std::snprintf(ScenarioState.charImage[0], 256, "a");
+    std::snprintf(ScenarioState.charImage[1], 256, "b");
+    SetSprite(2, 0x13, 0, 0, 100, 300, 2);
+    Sprites[2].moveTargetX = -200;
+    Sprites[2].moveTargetY = 300;
+    Sprites[2].moveUpdater = 1;  // left by the first removal; moveActive 0
+    SetSprite(3, 0x13, 0, 0, 700, 300, 3);
+    Sprites[3].moveTargetX = 1000;
+    Sprites[3].moveTargetY = 300;
+    Sprites[3].moveDirection = 1;
+    Sprites[3].moveStep = 300;
+    Sprites[3].moveActive = 1;
+    Sprites[3].moveUpdater = 1;
+    for (int f = 0; f < 3; ++f) UpdateCharMove();
+    EXPECT_EQ(Sprites[3].active, 0);
+    EXPECT_STREQ(ScenarioState.charImage[1], "");
+    EXPECT_EQ(Sprites[2].active, 1);
+    EXPECT_EQ(Sprites[2].x, 100);
+    EXPECT_STREQ(ScenarioState.charImage[0], "a");
+}
+
 // A sway set up as the sway opcodes do it.
 void SetUpSway(SpriteRecord& s, double home, int extent, int frames, int swings, int easing) {
     s.x = home;

@@ -164,6 +164,37 @@ TEST_F(FlowTest, BodyRunsWhollyInOneFrame) {
     EXPECT_EQ(ScriptFlag(5), 1);
 }
 
+// The count of opcodes run takes in those a clause's body runs, nested
+// blocks and the instruction that leaves the block included, and none of a
+// body that does not run.
+TEST_F(FlowTest, EveryOpcodeABodyRunsIsCounted) {
+    LoadTestScript(
+        "If cond=\"$V2==1\"\n"
+        "  FlagClear flag=1\n"
+        "Else\n"
+        "  FlagSet flag=1\n"
+        "  VarExpr text=\"V2=5\"\n"
+        "  If cond=\"$V2==5\"\n"
+        "    FlagSet flag=3\n"
+        "    Goto target=\":end\"\n"
+        "    FlagToggle flag=4\n"
+        "  EndIf\n"
+        "EndIf\n"
+        "Label name=\"end\"\n");
+    OpcodeRunCount.fill(0);
+    ScriptMain();
+    ASSERT_EQ(ScriptFlag(3), 1);
+    EXPECT_EQ(OpcodeRunCount[OpIf], 2u);
+    EXPECT_EQ(OpcodeRunCount[OpFlagSet], 2u);
+    EXPECT_EQ(OpcodeRunCount[OpVarExpr], 1u);
+    EXPECT_EQ(OpcodeRunCount[OpGoto], 1u);
+    EXPECT_EQ(OpcodeRunCount[OpFlagClear], 0u);
+    EXPECT_EQ(OpcodeRunCount[OpFlagToggle], 0u);
+    EXPECT_EQ(OpcodeRunCount[OpLabel], 0u);
+    ScriptMain();
+    EXPECT_EQ(OpcodeRunCount[OpLabel], 0u);  // the goto already stepped over it
+}
+
 TEST_F(FlowTest, NestedLoadScriptLeavesEveryBlock) {
     LoadTestScript(
         "VarExpr text=\"V9=2010\"\n"
@@ -511,12 +542,14 @@ TEST_F(FlowTest, StaffRollForcesEffectsButSavesThePlayersSetting) {
     EXPECT_EQ(StaffRollTimer.legToggle, 0u);
     ScriptMain();  // a second start keeps the player's value
     EXPECT_EQ(SavedEffectsOn, 0u);
+    // The saves write the player's value (the settings write takes it, see
+    // the settings file's tests) and leave the forced one running.
     ScriptMain();
-    EXPECT_EQ(Recorded.effectsOnAtSave, 0u);
+    EXPECT_EQ(Recorded.systemSaves, 1);
     EXPECT_EQ(SettingsBlock.effectsOn, 1u);
-    Recorded.effectsOnAtSave = 99;
     ScriptMain();
-    EXPECT_EQ(Recorded.effectsOnAtSave, 0u);
+    EXPECT_EQ(Recorded.gameSaves, 1);
+    EXPECT_EQ(SettingsBlock.effectsOn, 1u);
     EXPECT_EQ(PlayerEffectsOn(), 0u);
     ScriptMain();
     EXPECT_EQ(ScenarioState.messageMode, MsgNormal);

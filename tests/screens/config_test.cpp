@@ -222,6 +222,37 @@ TEST_F(ConfigTest, AKeyboardChangeIsLostWhenTheSelectionMovesOn) {
     EXPECT_EQ(ConfigMouseY, 396 + 16 + CaptionButtonHeight);
 }
 
+// Right on a slider already at its top, and Left at its bottom, leave the
+// value and the handle where they are, on both pages.
+TEST_F(ConfigTest, AKeyPastASlidersEndKeepsItsValueAndHandle) {
+    struct Case {
+        bool env;
+        uint32_t value;
+        uint8_t key;
+        double x;  // the handle's place
+    } cases[] = {{false, 6, DIK_RIGHT, 480 + 32 * 6}, {false, 0, DIK_LEFT, 480},
+                 {true, 10, DIK_RIGHT, 354 + 32 * 10}, {true, 0, DIK_LEFT, 354}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.env ? "text speed " : "music ") << c.value);
+        SetDefaultSettings();
+        ConfigPage = 0;
+        (c.env ? SettingsBlock.textSpeed : SettingsBlock.bgmVolume) = c.value;
+        Open();
+        if (c.env) ToEnvironmentPage();
+        const int32_t sprite = c.env ? 42 : 7;  // the text speed's or the music's handle
+        ConfigKeyboardMode = 1;
+        ConfigFocusTabs = 0;
+        ConfigSelection = 0;
+        Key(c.key);
+        Key(c.key);
+        EXPECT_EQ(c.env ? ConfigWork.textSpeed : ConfigWork.bgmVolume, static_cast<int32_t>(c.value));
+        EXPECT_DOUBLE_EQ(Sprites[sprite].x, c.x);
+        Key(DIK_RETURN);
+        EXPECT_EQ(c.env ? SettingsBlock.textSpeed : SettingsBlock.bgmVolume, c.value);
+        EXPECT_DOUBLE_EQ(Sprites[sprite].x, c.x);
+    }
+}
+
 TEST_F(ConfigTest, TheScreenModeFollowsTheModeInForce) {
     SettingsBlock.screenMode = 2;  // disagrees with the framed start
     ASSERT_EQ(Windowed, 1);

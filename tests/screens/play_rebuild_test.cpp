@@ -10,6 +10,7 @@
 
 #include "data/index_tables.h"
 #include "platform/platform.h"
+#include "runtime/draw_thread.h"
 #include "runtime/fade.h"
 #include "runtime/settings.h"
 #include "runtime/sprite.h"
@@ -17,12 +18,17 @@
 #include "runtime/texture.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
+#include "scenario/picture_names.h"
+#include "screens/sys_data.h"
+#include "runtime/input.h"
 #include "screens/play.h"
 #include "screens/confirm.h"
+#include "screens/system_menu.h"
 #include "screens/save_load.h"
 #include "screens/save_data.h"
 #include "tests/support/headless_env.h"
 #include "tests/support/picture_fixture.h"
+#include "tests/support/scene_fixture.h"
 #include "tests/support/script_fixture.h"
 #include "tests/support/video_setup.h"
 
@@ -158,6 +164,132 @@ TEST_F(PlayRebuildTest, AnUnsynchronisedEventPictureStandsAtItsPlaceAfterAMenu) 
     EXPECT_EQ(Sprites[4].active, 0);
 }
 
+// Every change that runs without a wait has an end the scene has already
+// moved past: a save made while it runs records that end, and the live
+// change runs on; a rebuild (with the scene's sprites still there, or after
+// another screen has cleared them) shows that end and nothing moves after it.
+TEST_F(PlayRebuildTest, AnUnsyncedChangeEndsInTheSaveAndTheRebuild) {
+    auto on = [](const char* name, const char* position, const char* effects, int ms) {
+        return std::string("CharOn name=\"") + name + "\" position=\"" + position + "\" effects=\"" + effects +
+               "\" ms=" + std::to_string(ms) + "\n";
+    };
+    auto off = [](const char* position, const char* effects, int ms) {
+        return std::string("CharOff position=\"") + position + "\" effects=\"" + effects + "\" ms=" +
+               std::to_string(ms) + "\n";
+    };
+    auto event = [](const char* name, const char* effects, int ms) {
+        return std::string("EventOn name=\"") + name + "\" effects=\"" + effects + "\" ms=" + std::to_string(ms) +
+               " gallery=0 variant=0\n";
+    };
+    auto bg = [](const char* name, const char* effects, int ms) {
+        return std::string("BgChange name=\"") + name + "\" effects=\"" + effects + "\" ms=" + std::to_string(ms) +
+               "\n";
+    };
+    const std::string scene = bg("bg001a", "", 0), a = on("ch11001", "BU_L", "", 0), b = on("ch12001", "BU_R", "", 0);
+    const std::string ev = event("ev0010", "", 0);
+    constexpr const char kEv1[] = "PICTURE/EVENT/ev0010.bmp", kEv2[] = "PICTURE/EVENT/ev0020.bmp";
+    constexpr const char kBg1[] = "PICTURE/BG/bg001a.bmp", kBg2[] = "PICTURE/BG/bg002a.bmp";
+    constexpr const char kA[] = "PICTURE/CHAR/ch11001.bmp", kB[] = "PICTURE/CHAR/ch12001.bmp";
+    struct Case {
+        const char* what;
+        std::string script;  // the last instruction starts the change
+        int frames;          // frames after it, before the save
+        const char *event, *bg, *charA, *charB;
+        int32_t posA;
+    } cases[] = {
+        {"the first event picture fading in", scene + event("ev0010", "EF_FADE+NOSYNC", 1000), 0, kEv1, kBg1, "", "",
+         0},
+        {"an event picture replaced", scene + ev + event("ev0020", "EF_LEFT+NOSYNC", 1000), 3, kEv2, kBg1, "", "", 0},
+        {"an event picture leaving", scene + ev + "EventOff effects=\"EF_DOWN+NOSYNC\" ms=1000\n", 3, "", kBg1, "", "",
+         0},
+        {"the background changing", scene + bg("bg002a", "EF_FADE+NOSYNC", 1000), 3, "", kBg2, "", "", 0},
+        {"a character leaving", scene + a + off("BU_L", "EF_LEFT+NOSYNC", 1000), 3, "", kBg1, "", "", 1},
+        {"a character coming in", scene + on("ch11001", "BU_R", "EF_FADE+NOSYNC", 1000), 0, "", kBg1, kA, "", 2},
+        {"a character coming in with a wait", scene + on("ch11001", "BU_L", "EF_FADE", 1000), 0, "", kBg1, kA, "", 1},
+        {"one leaver arrived, waiting for the other",
+         scene + a + b + off("BU_L", "EF_LEFT+NOSYNC", 100) + off("BU_R", "EF_RIGHT+NOSYNC", 2000), 10, "", kBg1, "",
+         "", 1},
+        {"one leaving beside one staying", scene + a + b + off("BU_R", "EF_FADE+NOSYNC", 1000), 3, "", kBg1, kA, "", 1},
+        {"a second character coming in", scene + a + on("ch12001", "BU_R", "EF_RIGHT+NOSYNC", 1000), 3, "", kBg1, kA,
+         kB, 1},
+    };
+    // The rebuild shows only characters whose pictures it finds.
+    ScratchDir dir;
+    const std::vector<ArchiveIndexEntry> chars =
+        MakeArchive(kCharArchive, {kA, "PICTURE/CHAR/ch110a.bmp", kB, "PICTURE/CHAR/ch120a.bmp"},
+                    {PatternBmp24(40, 60, 1), PatternBmp24(40, 60, 2), PatternBmp24(40, 60, 3),
+                     PatternBmp24(40, 60, 4)});
+    const ArchiveIndex savedChars = CharIndex;
+    CharIndex = {chars.data(), static_cast<int32_t>(chars.size())};
+    DrawFps = 50;
+    for (const Case& c : cases) {
+        for (bool otherScreen : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (otherScreen ? ", back from another screen" : ""));
+            ScenarioInit();
+            SettingsBlock.effectsOn = 1;
+            for (int sprite = 0; sprite <= 6; ++sprite) ClearSprite(sprite);
+            SceneScript(c.script);
+            int opcodes = static_cast<int>(std::count(c.script.begin(), c.script.end(), '\n'));
+            for (int f = 1; f < opcodes; ++f) SceneFrame();
+            // As a frame of play: the script, then the player's input, then the sprites.
+            ScriptMain();
+            for (int f = 0; f < c.frames; ++f) SceneFrame();
+
+            // The save: the end of the change, and the change runs on.
+            const ScenarioStateRecord state = S;
+            std::vector<SpriteRecord> sprites(Sprites, Sprites + 6);
+            ForgetHiddenPictures();
+            SaveRecord r;
+            BuildSaveRecord(r, SaveKindQuick);
+            EXPECT_STREQ(r.eventName, c.event);
+            EXPECT_STREQ(r.bgName, c.bg);
+            EXPECT_STREQ(r.charImage[0], c.charA);
+            EXPECT_STREQ(r.charImage[1], c.charB);
+            EXPECT_EQ(std::memcmp(&S, &state, sizeof S), 0);
+            for (int sprite = 0; sprite < 6; ++sprite)
+                EXPECT_EQ(std::memcmp(&Sprites[sprite], &sprites[sprite], sizeof(SpriteRecord)), 0) << sprite;
+
+            // The rebuild: that end, at rest.
+            if (otherScreen) {
+                // Leaving play for another screen, which clears every sprite.
+                ForgetLeavingCharacters();
+                for (int sprite = 0; sprite <= 6; ++sprite) ClearSprite(sprite);
+            }
+            PlayScreenRebuild();
+            EXPECT_STREQ(S.eventName, c.event);
+            EXPECT_STREQ(S.bgName, c.bg);
+            EXPECT_STREQ(S.charImage[0], c.charA);
+            EXPECT_STREQ(S.charImage[1], c.charB);
+            for (int f = 0; f < 60; ++f) {
+                FakeAdvance(20);
+                SceneFrame();
+            }
+            EXPECT_EQ(S.eventInUnsynced + S.eventOutUnsynced + S.bgMoveUnsynced, 0);
+            EXPECT_EQ(Sprites[1].active, 0);
+            EXPECT_EQ(Sprites[5].active, 0);
+            EXPECT_EQ(Sprites[0].active, 1);
+            EXPECT_EQ(Sprites[4].active, c.event[0] ? 1 : 0);
+            EXPECT_EQ(Sprites[2].active, c.charA[0] ? 1 : 0);
+            EXPECT_EQ(Sprites[3].active, c.charB[0] ? 1 : 0);
+            for (int sprite : {0, 4}) {
+                if (!Sprites[sprite].active) continue;
+                EXPECT_EQ(Sprites[sprite].x, 400) << sprite;
+                EXPECT_EQ(Sprites[sprite].y, 300) << sprite;
+                EXPECT_EQ(Sprites[sprite].alpha, 255) << sprite;
+            }
+            if (c.charA[0]) {
+                EXPECT_EQ(Sprites[2].x, c.posA == 1 ? 200 : 600);
+                EXPECT_EQ(Sprites[2].alpha, 255);
+            }
+            if (c.charB[0]) {
+                EXPECT_EQ(Sprites[3].x, 600);
+            }
+        }
+    }
+    SceneScript("");
+    CharIndex = savedChars;
+}
+
 TEST_F(PlayRebuildTest, AWaitingChoiceIsDrawnTwoPixelsHigherWithEarlierPicksGrey) {
     S.waitKind = 2;
     S.waitActive = 1;
@@ -273,6 +405,99 @@ TEST_F(PlayRebuildTest, ALoadAppliesOnlyARecordThatReadsAndOtherwiseGoesToTheTit
         PlayLoad();
         EXPECT_EQ(GameState, StateTitleInit);
         EXPECT_EQ(S.vars[3], 0);
+    }
+    ScriptIndex = saved;
+}
+
+// A load, like a new game, carries the progress the settings keep into the
+// scenario's flags: flag 115, flag 116 and, from the all-flowers bit, flag 1.
+TEST_F(PlayRebuildTest, ALoadCarriesTheProgressBitsIntoTheirFlags) {
+    ScratchDir dir;
+    std::filesystem::create_directory("SAVE");
+    std::vector<ArchiveIndexEntry> rows =
+        MakeArchive(kScriptArchive, {"SCRIPT/sc1009.bin"}, {std::vector<uint8_t>(400, 1)});
+    const ArchiveIndex saved = ScriptIndex;
+    ScriptIndex = {rows.data(), static_cast<int32_t>(rows.size())};
+    SaveRecord r{};
+    std::strcpy(r.version, kSaveVersion);
+    std::strcpy(r.scriptName, "SCRIPT/sc1009.bin");
+    r.opOffset = 120;
+    WriteBytes("SAVE/q_save.sav", std::string(reinterpret_cast<const char*>(&r), sizeof r));
+    struct Case {
+        uint8_t flag115Bit, flag116Bit, allFlowersBit;
+        int flag115, flag116, flag1;
+    } cases[] = {{1, 0, 0, 1, 0, 0}, {0, 1, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 1}, {2, 2, 2, 0, 0, 0}, {1, 1, 1, 1, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.flag115Bit} << int{c.flag116Bit} << int{c.allFlowersBit});
+        SettingsBlock.flag115Bit = c.flag115Bit;
+        SettingsBlock.flag116Bit = c.flag116Bit;
+        SettingsBlock.allFlowersBit = c.allFlowersBit;
+        GameState = StatePlay;
+        QuickLoadPending = 1;
+        PlayLoad();
+        ASSERT_EQ(GameState, StatePlay);
+        EXPECT_EQ(ScriptFlag(115), c.flag115);
+        EXPECT_EQ(ScriptFlag(116), c.flag116);
+        EXPECT_EQ(ScriptFlag(1), c.flag1);
+    }
+    ScriptIndex = saved;
+}
+
+// A scene saved faded out to a colour comes back in that colour: its next
+// fade-in starts from it, and a screen the player leaves it for does not
+// show the hidden scene through the fade to black.
+TEST_F(PlayRebuildTest, ALoadedTintIsTheColourOfTheNextFadeInAndHidesTheScene) {
+    ScratchDir dir;
+    std::filesystem::create_directory("SAVE");
+    const std::vector<uint8_t> script = LoadTestScript("FadeIn direction=\"\" ms=100\n");
+    std::vector<ArchiveIndexEntry> rows = MakeArchive(kScriptArchive, {"SCRIPT/sc1009.bin"}, {script});
+    const ArchiveIndex saved = ScriptIndex;
+    ScriptIndex = {rows.data(), static_cast<int32_t>(rows.size())};
+    DrawFps = 50;
+    struct Case {
+        uint32_t saved;
+        int32_t tint, fadeType;
+        int rgb;  // the colour the fade-in starts from, each channel
+    } cases[] = {{0, 0, 1, 0}, {1, 1, 1, 0}, {5, 5, 5, -1}, {8, 8, 8, 255}, {9, 0, 1, 0}};
+    for (const Case& c : cases) {
+        for (bool menu : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "tint " << c.saved << (menu ? ", a screen change" : ", a fade-in"));
+            SaveRecord r{};
+            std::strcpy(r.version, kSaveVersion);
+            std::strcpy(r.scriptName, "SCRIPT/sc1009.bin");
+            std::strcpy(r.bgName, "PICTURE/BG/bg01.bmp");
+            r.opOffset = 32;
+            r.tintKind = c.saved;
+            r.fadeActive = 0;  // never read: an old writer may leave anything there
+            WriteBytes("SAVE/q_save.sav", std::string(reinterpret_cast<const char*>(&r), sizeof r));
+            GameState = StatePlay;
+            QuickLoadPending = 1;
+            PlayLoad();
+            ASSERT_EQ(GameState, StatePlay);
+            EXPECT_EQ(S.tintKind, c.tint);
+            EXPECT_EQ(S.fadeType, c.fadeType);
+            EXPECT_EQ(S.fadeActive, c.tint != 0 ? 1 : 0);
+            FadeReset();
+            if (!menu) {
+                ScriptMain();  // the fade-in
+                EXPECT_EQ(FadeState.currentA, 255);
+                EXPECT_EQ(FadeState.currentR, c.rgb < 0 ? 255 : c.rgb);
+                EXPECT_EQ(FadeState.currentG, c.rgb < 0 ? 0 : c.rgb);
+                EXPECT_EQ(FadeState.currentB, c.rgb < 0 ? 0 : c.rgb);
+                EXPECT_EQ(S.tintKind, 0);
+                continue;
+            }
+            PlayKeyboardMode = 0;
+            SystemMenuInit();
+            Sprites[287].alphaFadeActive = 0;  // the menu's panel faded in
+            MouseState.x = 400;
+            MouseState.y = 190 + 48 * 2;  // the configuration
+            MouseState.pressed[0] = 1;
+            SystemMenuMain();
+            MouseState.pressed[0] = 0;
+            ASSERT_EQ(GameState, StateConfigInit);
+            EXPECT_EQ(Sprites[0].active, c.tint != 0 ? 0 : 1);
+        }
     }
     ScriptIndex = saved;
 }

@@ -64,13 +64,6 @@ std::vector<uint8_t> Solid(KitRgb colour) {
     return MakeBmp24(400, 600, px.data());
 }
 
-std::vector<ArchiveIndexEntry> ReadIndex(const std::string& path) {
-    std::string bytes = ReadBytes(path);
-    std::vector<ArchiveIndexEntry> rows(bytes.size() / sizeof(ArchiveIndexEntry));
-    if (!rows.empty()) std::memcpy(rows.data(), bytes.data(), rows.size() * sizeof(ArchiveIndexEntry));
-    return rows;
-}
-
 class PlaySaveLoadTest : public ::testing::Test {
 public:
     void SetUp() override {
@@ -88,9 +81,9 @@ public:
         chars = MakeArchive(kCharArchive, {"PICTURE/CHAR/ch11101.bmp", "PICTURE/CHAR/ch111a.bmp"},
                             {Solid({40, 90, 220}), Solid({255, 255, 255})});
         saved = {SheetIndex, SeIndex, BgmIndex, ScriptIndex, Bg1Index, CharIndex};
-        sheet = ReadIndex("PICTURE/SEET/set.idx");
-        se = ReadIndex("SOUND/SE/se.idx");
-        bgm = ReadIndex("SOUND/BGM/bgm.idx");
+        sheet = ReadIndexFile("PICTURE/SEET/set.idx");
+        se = ReadIndexFile("SOUND/SE/se.idx");
+        bgm = ReadIndexFile("SOUND/BGM/bgm.idx");
         SheetIndex = {sheet.data(), static_cast<int32_t>(sheet.size())};
         SeIndex = {se.data(), static_cast<int32_t>(se.size())};
         BgmIndex = {bgm.data(), static_cast<int32_t>(bgm.size())};
@@ -140,13 +133,7 @@ public:
         MouseState.x = x;
         MouseState.y = y;
         MouseState.pressed[0] = MouseState.down[0] = click ? 1 : 0;
-        FakeAdvance(16);
-        GameMain();
-        SoundUpdate();
-        TextUpdateAll();
-        DrawAllSprites();
-        FadeUpdate();
-        SwapFrame();
+        GameFrame();
         MouseState.pressed[0] = MouseState.down[0] = 0;
     }
     // Frames until done() holds, a click on every message that waits (it

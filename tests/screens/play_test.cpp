@@ -91,6 +91,7 @@ protected:
     }
     void TearDown() override {
         ScenarioCalls = savedCalls;
+        ScriptIndex = savedScripts;
         RemoveFakeClock();
         ScenarioInit();
         FadeReset();
@@ -121,6 +122,20 @@ protected:
         for (int slot = 5; slot <= 11; ++slot) StopSoundSlot(slot);
     }
     bool Heard(int slot) { return IsSoundPlaying(slot) == 1; }
+    // A quick save taken with its button, the story halted, that the quick
+    // load accepts: it names a script of the set and a place inside it.
+    void QuickSaveALoadableGame() {
+        ScenarioCalls.saveGameData = savedCalls.saveGameData;
+        std::filesystem::create_directory("SAVE");
+        std::strcpy(scriptRow.name, kFirstScript);
+        scriptRow.size = 4096;
+        ScriptIndex = {&scriptRow, 1};
+        std::strcpy(ScenarioState.scriptName, kFirstScript);
+        ScenarioState.pc = ScenarioState.opPc = 32;
+        ScriptHalted = 1;
+        Frame({.left = true, .x = 700, .y = 520});
+        ASSERT_TRUE(std::filesystem::exists("SAVE/q_save.sav"));
+    }
     // A choice of n options waiting, as the choice opcode leaves it.
     void ChoiceWaits(int32_t n) {
         ScenarioState.waitActive = 1;
@@ -129,6 +144,8 @@ protected:
     }
     ScratchDir dir;
     ScenarioCallTable savedCalls{};
+    ArchiveIndex savedScripts = ScriptIndex;
+    ArchiveIndexEntry scriptRow{};
 };
 
 TEST_F(PlayTest, ArrowKeysRingTheButtonsAndTheChoices) {
@@ -473,27 +490,28 @@ TEST_F(PlayTest, QuickLoadOfAMissingEmptyOrUnreadableSaveStaysInTheGame) {
 }
 
 TEST_F(PlayTest, QuickLoadOfAGoodSaveFadesOutAndLoads) {
-    ScenarioCalls.saveGameData = savedCalls.saveGameData;
-    std::filesystem::create_directory("SAVE");
-    // A save is only loadable when it names a script of the set and a place
-    // inside it.
-    ArchiveIndexEntry row{};
-    std::strcpy(row.name, kFirstScript);
-    row.size = 4096;
-    const ArchiveIndex savedScripts = ScriptIndex;
-    ScriptIndex = {&row, 1};
-    std::strcpy(ScenarioState.scriptName, kFirstScript);
-    ScenarioState.pc = ScenarioState.opPc = 32;
-    ScriptHalted = 1;
-    Frame({.left = true, .x = 700, .y = 520});  // quick save
-    ASSERT_TRUE(std::filesystem::exists("SAVE/q_save.sav"));
+    QuickSaveALoadableGame();
     Frame({.left = true, .x = 700, .y = 550});
     EXPECT_EQ(PlaySubState, SubLoad);
     EXPECT_EQ(QuickLoadPending, 1);
     EXPECT_EQ(FadeState.busy, 1);
     EXPECT_EQ(FadeState.drawSlot, 1058);
-    ScriptIndex = savedScripts;
-    ScriptHalted = 0;
+}
+
+// A quick load stops what the story plays, the music, its sound effect and
+// the voice, and nothing of the system's own sounds.
+TEST_F(PlayTest, AQuickLoadStopsTheStorysMusicEffectAndVoice) {
+    QuickSaveALoadableGame();
+    std::vector<uint8_t> wav = MakeWavImage(1, 22050, 16, ConstantPcm16(22050, 1, 1));
+    for (int slot : {0, 1, 2, 3, 4, 12}) {
+        ASSERT_EQ(LoadWaveFile(slot, "story", wav.data(), static_cast<uint32_t>(wav.size())), 1) << slot;
+        PlaySoundSlot(slot, 1);
+        ASSERT_TRUE(Heard(slot)) << slot;
+    }
+    Frame({.left = true, .x = 700, .y = 550});  // quick load
+    ASSERT_EQ(PlaySubState, SubLoad);
+    for (int slot : {0, 1, 3}) EXPECT_FALSE(Heard(slot)) << slot;  // music, effect, voice
+    for (int slot : {2, 4, 12, 7}) EXPECT_TRUE(Heard(slot)) << slot;  // 7: the button's own sound
 }
 
 TEST_F(PlayTest, PlayInitStartsTheFirstScriptWithTheCarriedProgress) {

@@ -16,6 +16,7 @@
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
 #include "screens/name_entry.h"
+#include "tests/support/bounded_child.h"
 #include "tests/support/headless_env.h"
 #include "tests/support/picture_fixture.h"
 #include "tests/support/script_fixture.h"
@@ -239,13 +240,102 @@ TEST_F(SaveDataTest, AManualSaveWritesItsThumbnailAndTheSettingsWithTheOldSlot) 
 TEST_F(SaveDataTest, AFailedWriteKeepsTheOldSaveAndIsReported) {
     std::strcpy(ScenarioState.scriptName, kScript);
     WriteBytes("SAVE/q_save.sav", "old");
-    PlatformSetWriteFault([](const char* step) { return std::strcmp(step, "sync") == 0 ? 1 : 0; });
+    PlatformSetWriteFault([](const char* step, const char*) { return std::strcmp(step, "sync") == 0 ? 1 : 0; });
     EXPECT_EQ(SaveGameData(0, SaveKindQuick, 0, nullptr), 0);
     PlatformSetWriteFault(nullptr);
     EXPECT_EQ(ReadBytes("SAVE/q_save.sav"), "old");
     size_t entries = 0;
     for (auto& e : std::filesystem::directory_iterator("SAVE")) (void)e, ++entries;
     EXPECT_EQ(entries, 1u);  // no temporary file, and sys.dat failed too
+}
+
+// A save's record and its thumbnail are one save: a failure at any step of
+// either file keeps both old files, leaves no temporary file and is reported;
+// the automatic ring moves on all the same.
+TEST_F(SaveDataTest, ARecordAndItsThumbnailAreReplacedTogetherOrNotAtAll) {
+    std::strcpy(ScenarioState.scriptName, kScript);
+    ScenarioState.vars[0] = 77;
+    const std::string oldRecord = std::string(reinterpret_cast<const char*>(&SlotRecords[1]), sizeof(SaveRecord));
+    static std::string failing;
+    static const char* failStep = "";
+    PlatformSetWriteFault([](const char* step, const char* path) {
+        return std::strcmp(step, failStep) == 0 && failing == path ? 1 : 0;
+    });
+    struct Kind {
+        int32_t kind, slot;
+        const char* stem;
+    } kinds[] = {{SaveKindManual, 7, "SAVE/save7"}, {SaveKindAuto, 0, "SAVE/a_save4"}};
+    for (const Kind& k : kinds) {
+        for (const char* extension : {".bmp", ".sav"}) {
+            for (const char* step : {"write", "sync", "rename"}) {
+                SCOPED_TRACE(std::string(k.stem) + extension + " " + step);
+                failing.clear();
+                const std::string record = std::string(k.stem) + ".sav", picture = std::string(k.stem) + ".bmp";
+                WriteBytes(record, oldRecord);
+                WriteBytes(picture, "old picture");
+                ThumbnailSize = 5;
+                std::memcpy(ThumbnailBuffer, "BMnew", 5);
+                SettingsBlock.autoSaveCounter = 4;
+                SettingsBlock.lastSaveSlot = 3;
+                failing = std::string(k.stem) + extension;
+                failStep = step;
+                EXPECT_EQ(SaveGameData(1, k.kind, k.slot, &SlotRecords[1]), 0);
+                EXPECT_TRUE(ReadBytes(record) == oldRecord) << "the old record is gone";
+                EXPECT_EQ(ReadBytes(picture), "old picture");
+                EXPECT_EQ(SettingsBlock.autoSaveCounter, k.kind == SaveKindAuto ? 5u : 4u);
+                EXPECT_EQ(SettingsBlock.lastSaveSlot, 3u);
+                size_t entries = 0;
+                for (auto& e : std::filesystem::directory_iterator("SAVE"))
+                    entries += e.path().filename().string().find(".tmp") != std::string::npos;
+                EXPECT_EQ(entries, 0u) << "a temporary file was left";
+            }
+        }
+    }
+    failing.clear();
+    SettingsBlock.autoSaveCounter = 4;
+    EXPECT_EQ(SaveGameData(1, SaveKindAuto, 0, nullptr), 1);
+    EXPECT_EQ(ReadBytes("SAVE/a_save4.bmp").size(), 29636u);  // the scene captured now
+    EXPECT_EQ(std::memcmp(ReadBytes("SAVE/a_save4.sav").data(), &SlotRecords[0], sizeof(SaveRecord)), 0);
+}
+
+// A save the game cannot read shows as an empty slot; saving there writes
+// a file of the ordinary mode that the next run reads, never one that copies
+// the unreadable mode.
+TEST_F(SaveDataTest, AnUnreadableSaveIsReplacedByOneTheGameReads) {
+    std::strcpy(ScenarioState.scriptName, kScript);
+    ScenarioState.opPc = 40;
+    ScenarioState.waitActive = 1;
+    WriteRecord("SAVE/save5.sav", Record(40));
+    WriteBytes("SAVE/save5.bmp", "old picture");
+    chmod("SAVE/save5.sav", 0200);
+    chmod("SAVE/save5.bmp", 0000);
+    ThumbnailSize = 5;
+    std::memcpy(ThumbnailBuffer, "BMnew", 5);
+    const mode_t mask = umask(022);
+    umask(mask);
+    auto check = [] {
+        SaveRecord r{};
+        if (LoadGameData(SaveKindManual, 5, &r) != 0) return 1;  // readable after all
+        if (SaveGameData(1, SaveKindManual, 5, &SlotRecords[0]) != 1) return 2;
+        std::memset(&r, 0, sizeof r);
+        if (LoadGameData(SaveKindManual, 5, &r) != 2) return 3;
+        std::string picture;
+        if (std::FILE* f = std::fopen("SAVE/save5.bmp", "rb")) {
+            char b[16] = {};
+            picture.assign(b, std::fread(b, 1, sizeof b, f));
+            std::fclose(f);
+        }
+        return picture == "BMnew" ? 0 : 4;
+    };
+    int result = RunAsOrdinaryUser(dir_.path, {"SAVE", "SAVE/save5.sav", "SAVE/save5.bmp"}, "SAVE", check);
+    if (result == kUserOutOfReach) GTEST_SKIP() << dir_.path << " is not reachable by an ordinary user";
+    EXPECT_EQ(result, 0) << "1: the old save was read, 2: the save failed, 3: the new save cannot be read, "
+                            "4: the new thumbnail cannot be read, 251: the user could not be changed";
+    struct stat st {};
+    for (const char* path : {"SAVE/save5.sav", "SAVE/save5.bmp"}) {
+        ASSERT_EQ(stat(path, &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 07777, 0644 & ~mask) << path;
+    }
 }
 
 TEST_F(SaveDataTest, OnlyExactRecordsOfAKnownVersionWithTheirScriptLoad) {

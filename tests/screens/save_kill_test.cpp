@@ -1,5 +1,7 @@
 // A writer killed at random instants never leaves a broken file: after every
-// kill sys.dat and the quick save hold one whole write, the old or the new.
+// kill sys.dat and the quick save hold one whole write, the old or the new,
+// and a manual save's thumbnail is of its record's save or, killed between
+// the two renames, of the next one.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "data/index_tables.h"
+#include "platform/file_io.h"
+#include "runtime/capture.h"
 #include "runtime/settings.h"
 #include "scenario/interpreter.h"
 #include "screens/name_entry.h"
@@ -24,10 +28,15 @@ namespace {
 
 constexpr const char kScript[] = "SCRIPT/sc1009.bin";
 
-// Generation g of the data: every read-flag word and every variable holds g.
+// Generation g of the data: every read-flag word and every variable holds g,
+// and the thumbnail is "BM" and g.
 void Stamp(uint32_t g) {
     for (uint32_t& w : SettingsBlock.readFlags) w = g;
     for (int32_t& v : ScenarioState.vars) v = static_cast<int32_t>(g);
+    ThumbnailBuffer[0] = 'B';
+    ThumbnailBuffer[1] = 'M';
+    std::memcpy(ThumbnailBuffer + 2, &g, 4);
+    ThumbnailSize = 6;
 }
 
 [[noreturn]] void WriteForever() {
@@ -35,6 +44,7 @@ void Stamp(uint32_t g) {
         Stamp(g);
         SaveSystemData();
         SaveGameData(0, SaveKindQuick, 0, nullptr);
+        SaveGameData(1, SaveKindManual, 9, nullptr);
     }
 }
 
@@ -50,12 +60,20 @@ int64_t SysDatGeneration() {
     return s.readFlags[0];
 }
 
-int64_t SaveGeneration() {
+int64_t SaveGeneration(int32_t kind = SaveKindQuick, int32_t slot = 0) {
     SaveRecord r{};
-    if (LoadGameData(SaveKindQuick, 0, &r) != 2) return -1;
+    if (LoadGameData(kind, slot, &r) != 2) return -1;
     for (int32_t v : r.vars)
         if (v != r.vars[0]) return -1;
     return r.vars[0];
+}
+
+int64_t ThumbnailGeneration() {
+    std::string b = ReadBytes("SAVE/save9.bmp");
+    if (b.size() != 6 || b.compare(0, 2, "BM") != 0) return -1;
+    uint32_t g;
+    std::memcpy(&g, b.data() + 2, 4);
+    return g;
 }
 
 TEST(SaveKill, EveryKillLeavesTheOldOrTheNewFile) {
@@ -76,6 +94,7 @@ TEST(SaveKill, EveryKillLeavesTheOldOrTheNewFile) {
     Stamp(0);
     ASSERT_EQ(SaveSystemData(), 7552);
     ASSERT_EQ(SaveGameData(0, SaveKindQuick, 0, nullptr), 1);
+    ASSERT_EQ(SaveGameData(1, SaveKindManual, 9, nullptr), 1);
 
     std::mt19937 random(12);
     int64_t lastSys = 0, lastSave = 0;
@@ -91,6 +110,10 @@ TEST(SaveKill, EveryKillLeavesTheOldOrTheNewFile) {
         int64_t save = SaveGeneration();
         ASSERT_GE(sys, 0) << "round " << round;
         ASSERT_GE(save, 0) << "round " << round;
+        int64_t manual = SaveGeneration(SaveKindManual, 9), picture = ThumbnailGeneration();
+        ASSERT_GE(manual, 0) << "round " << round;
+        EXPECT_TRUE(picture == manual || picture == manual + 1)
+            << "round " << round << ": the record of save " << manual << " under the picture of " << picture;
         lastSys = sys;
         lastSave = save;
     }
@@ -103,7 +126,9 @@ TEST(SaveKill, EveryKillLeavesTheOldOrTheNewFile) {
         return n;
     };
     const int left = temporaries();
+    ASSERT_EQ(PlatformLockFolder(kSaveFolder), FolderLock::Held);
     LoadSystemData();
+    PlatformUnlockFolder();
     EXPECT_EQ(temporaries(), 0) << left << " before the start-up";
     EXPECT_EQ(SysDatGeneration(), lastSys);
     EXPECT_EQ(SaveGeneration(), lastSave);

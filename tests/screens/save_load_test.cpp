@@ -216,6 +216,28 @@ TEST_F(SaveLoadTest, TheLastSaveOpensItsPageWithItsNumberMarked) {
     EXPECT_EQ(Sprites[34].cell, 148 + 4);
 }
 
+// Each list opens on the page of its last save: slots 1-5 are page 0, 6-10
+// page 1, and so on; the automatic list's last save is the counter minus one.
+TEST_F(SaveLoadTest, EachListOpensOnThePageOfItsLastSave) {
+    struct Case {
+        int32_t mode;
+        uint32_t last;  // lastSaveSlot, or autoSaveCounter for the automatic list
+        int32_t page;
+    } cases[] = {
+        {ListSaveSetUp, 1, 0}, {ListSaveSetUp, 5, 0}, {ListSaveSetUp, 6, 1}, {ListSaveSetUp, 50, 9},
+        {ListLoadSetUp, 6, 1}, {ListLoadSetUp, 50, 9}, {ListAutoSetUp, 6, 0}, {ListAutoSetUp, 7, 1},
+        {ListAutoSetUp, 51, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", last " << c.last);
+        SettingsBlock.lastSaveSlot = c.mode == ListAutoSetUp ? 0 : c.last;
+        SettingsBlock.autoSaveCounter = c.mode == ListAutoSetUp ? c.last : 0;
+        Open(c.mode);
+        EXPECT_EQ(SlotListPage, c.page);
+        EXPECT_EQ(SlotListSlotNumber[0], 5 * c.page + 1);
+    }
+}
+
 TEST_F(SaveLoadTest, AnEmptyListShowsNoDataAndTheEmptyFrames) {
     Open(ListLoadSetUp);
     for (int r = 0; r < 5; ++r) {
@@ -286,6 +308,37 @@ TEST_F(SaveLoadTest, TheRightButtonLeavesEachListItsWay) {
         if (c.state == StatePlay) {
             EXPECT_EQ(FadeState.busy, 1);
         }
+    }
+}
+
+// The resume item is covered wherever it cannot be chosen: on every load list
+// opened from the title, also after switching lists there.
+TEST_F(SaveLoadTest, TheResumeItemIsCoveredWhereverItCannotBeChosen) {
+    struct Case {
+        int32_t returnState;
+        bool switched;  // the automatic list reached by the load list's switch item
+        int32_t mode;
+    } cases[] = {
+        {StateTitle, false, ListLoadSetUp}, {StateTitle, false, ListAutoSetUp}, {StateTitle, true, ListAutoSetUp},
+        {StatePlay, false, ListLoadSetUp},  {StatePlay, false, ListAutoSetUp},  {StatePlay, true, ListAutoSetUp},
+        {StatePlay, false, ListSaveSetUp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << (c.returnState == StateTitle ? "the title" : "the game")
+                                        << ", mode " << c.mode << (c.switched ? ", switched" : ""));
+        ReturnState = c.returnState;
+        SlotListFromGame = c.returnState == StatePlay;
+        Open(c.switched ? ListLoadSetUp : c.mode);
+        if (c.switched) {
+            Click(100, 335);  // the list switch
+            Frame();
+            ASSERT_EQ(SaveListMode, ListAuto);
+        }
+        const bool fromGame = c.returnState == StatePlay;
+        EXPECT_EQ(Sprites[3].active, 1);
+        EXPECT_EQ(Sprites[3].visible, fromGame ? 0 : 1);
+        Point(100, 150);  // over the resume item
+        EXPECT_EQ(SlotListSelection, fromGame ? 0 : -1);
     }
 }
 

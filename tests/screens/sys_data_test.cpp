@@ -8,7 +8,10 @@
 
 #include "scenario/interpreter.h"
 #include "screens/name_entry.h"
+#include "screens/save_data.h"
 #include "tests/support/headless_env.h"
+#include "tests/support/script_fixture.h"
+#include "tests/support/video_setup.h"
 
 namespace {
 
@@ -57,6 +60,56 @@ TEST_F(SysDataTest, ProgressFoldsIntoItsBitsAndStaysSet) {
     EXPECT_EQ(SettingsBlock.flowerBits, 0x1F);
     EXPECT_EQ(SettingsBlock.allFlowersBit, 1);
     EXPECT_EQ(SettingsBlock.choiceHistory[199], 6);
+}
+
+// The all-flowers bit needs every one of the five flowers: any four leave it
+// clear, in memory and in the file.
+TEST_F(SysDataTest, FourFlowersOfFiveLeaveTheAllFlowersBitClear) {
+    for (int missing = 31; missing <= 35; ++missing) {
+        SCOPED_TRACE(missing);
+        std::memset(&SettingsBlock, 0, sizeof SettingsBlock);
+        std::memset(ScenarioState.flags, 0, sizeof ScenarioState.flags);
+        for (int f = 31; f <= 35; ++f)
+            if (f != missing) SetFlag(f);
+        ASSERT_EQ(SaveSystemData(), 7552);
+        EXPECT_EQ(SettingsBlock.flowerBits, 0x1F & ~(1 << (missing - 31)));
+        EXPECT_EQ(SettingsBlock.allFlowersBit, 0);
+        EXPECT_EQ(ReadBytes(kSystemDataPath)[0x13A], 0);
+        SetFlag(missing);
+        SaveSystemData();
+        EXPECT_EQ(SettingsBlock.allFlowersBit, 1);
+        EXPECT_EQ(ReadBytes(kSystemDataPath)[0x13A], 1);
+    }
+}
+
+// The staff roll forces the effects on while it runs; every write of the
+// settings file in that time stores the player's own setting.
+TEST_F(SysDataTest, AWriteDuringTheStaffRollKeepsThePlayersEffectsSetting) {
+    struct Writer {
+        const char* what;
+        const char* opcode;  // run after the roll's start; none: the window closes
+    } writers[] = {{"the window closed", ""}, {"the system-save opcode", "SystemSave\n"},
+                   {"an automatic save", "AutoSave\n"}};
+    VideoSetUp();  // the automatic save captures its thumbnail
+    for (uint32_t player : {0u, 1u}) {
+        for (const Writer& w : writers) {
+            SCOPED_TRACE(testing::Message() << "player " << player << ", " << w.what);
+            std::filesystem::remove(kSystemDataPath);
+            SettingsBlock.effectsOn = player;
+            LoadTestScript(std::string("StaffRollStart\n") + w.opcode);
+            RunFrames(1);
+            ASSERT_EQ(SettingsBlock.effectsOn, 1u);
+            if (*w.opcode) RunFrames(1);
+            else SaveSystemData();  // as the window's end does
+            const std::string disk = ReadBytes(kSystemDataPath);
+            ASSERT_EQ(disk.size(), sizeof SettingsBlock);
+            EXPECT_EQ(static_cast<uint8_t>(disk[0x008]), player);
+            EXPECT_EQ(SettingsBlock.effectsOn, 1u);  // the roll goes on with its effects
+            ScenarioInit();
+            EXPECT_EQ(SettingsBlock.effectsOn, player);
+        }
+    }
+    VideoTearDown();
 }
 
 TEST_F(SysDataTest, NamesAreCutToTheFieldWithoutSplittingACharacter) {

@@ -199,6 +199,35 @@ TEST_F(SystemMenuTest, AFadedSceneIsClearedBeforeTheFadeToBlack) {
     for (int s = 0; s <= 10; ++s) EXPECT_EQ(Sprites[s].active, 0) << s;
 }
 
+// Only the sprites know that a character is leaving without a wait, and the
+// screen the menu leads to clears them: the name goes as the menu leaves, so
+// that the rebuild on return and a save from the list show the removal's end.
+TEST_F(SystemMenuTest, ACharacterLeavingWithoutAWaitIsGoneWhenTheMenuLeadsAway) {
+    for (int item : {0, 2}) {
+        for (int32_t faded : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "item " << item << ", faded " << faded);
+            ScenarioState.fadeActive = faded;
+            std::strcpy(ScenarioState.charImage[0], "a");
+            std::strcpy(ScenarioState.charImage[1], "b");
+            for (int s = 2; s <= 3; ++s) {
+                SetSprite(s, 0x13, 0, 0, 200 + 400 * (s - 2), 300, s);
+                Sprites[s].moveTargetX = s == 2 ? -200 : 600;
+                Sprites[s].moveTargetY = 300;
+            }
+            Sprites[2].moveActive = 1;  // A on its way out, B coming in
+            Sprites[2].moveUpdater = 1;
+            Sprites[3].moveActive = 1;
+            Sprites[3].moveUpdater = 0;
+            GameState = StatePlay;
+            Open();
+            ClickItem(item);
+            EXPECT_NE(GameState, StatePlay);
+            EXPECT_STREQ(ScenarioState.charImage[0], "");
+            EXPECT_STREQ(ScenarioState.charImage[1], "b");
+        }
+    }
+}
+
 TEST_F(SystemMenuTest, CancellingClosesLikeResume) {
     for (int how = 0; how < 4; ++how) {
         PlaySubState = 4;

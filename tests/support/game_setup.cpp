@@ -6,8 +6,12 @@
 #include "runtime/input.h"
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
+#include "runtime/draw_thread.h"
+#include "runtime/text_layer.h"
+#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "screens/sys_data.h"
+#include "tests/support/headless_env.h"
 #include "tests/support/sound_fixtures.h"
 #include "tests/support/video_setup.h"
 
@@ -27,4 +31,14 @@ void GameTearDown() {
     ReleaseSoundSystem();
     for (int s = 0; s < kSpriteCount; ++s) ClearSprite(s);
     VideoTearDown();
+}
+
+void GameFrame() {
+    FakeAdvance(16);
+    GameMain();
+    SoundUpdate();
+    TextUpdateAll();
+    DrawAllSprites();
+    FadeUpdate();
+    SwapFrame();
 }

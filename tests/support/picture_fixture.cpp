@@ -2,9 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/device.h"
 #include "runtime/texture.h"
+#include "tests/support/headless_env.h"
 #include "tools/kit/vrk_write.h"
+
+std::vector<ArchiveIndexEntry> ReadIndexFile(const std::string& path) {
+    const std::string bytes = ReadBytes(path);
+    std::vector<ArchiveIndexEntry> rows(bytes.size() / sizeof(ArchiveIndexEntry));
+    if (!rows.empty()) std::memcpy(rows.data(), bytes.data(), rows.size() * sizeof(ArchiveIndexEntry));
+    return rows;
+}
 
 void PrepareSlot(int32_t slot, int32_t width, int32_t height, uint32_t fill) {
     DropSlot(slot);

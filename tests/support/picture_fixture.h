@@ -25,6 +25,8 @@ inline uint32_t Argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
 
 // A 24-bit picture whose pixel (x, y) is (x * 16 + 1, y * 16 + 2, seed).
 std::vector<uint8_t> PatternBmp24(int32_t width, int32_t height, uint8_t seed);
+// An index file of a data set: the 72-byte rows the compiled-in tables hold.
+std::vector<ArchiveIndexEntry> ReadIndexFile(const std::string& path);
 // Writes members into an archive at path (a ".idx" beside it) and returns
 // the rows; fails the test on error.
 std::vector<ArchiveIndexEntry> MakeArchive(const std::string& path, const std::vector<std::string>& names,

@@ -4,7 +4,6 @@
 
 #include "platform/platform.h"
 #include "scenario/interpreter.h"
-#include "screens/sys_data.h"
 #include "tools/kit/script_asm.h"
 
 std::vector<uint8_t> LoadTestScript(const std::string& source) {
@@ -35,12 +34,10 @@ static int32_t RecordGameSave(int32_t thumbnail, int32_t kind, int32_t slot, voi
     Recorded.lastSaveKind = kind;
     Recorded.lastSaveSlot = slot;
     Recorded.lastSaveRecord = record;
-    Recorded.effectsOnAtSave = SettingsBlock.effectsOn;
     return 1;
 }
 static int RecordSystemSave() {
     Recorded.systemSaves += 1;
-    Recorded.effectsOnAtSave = SettingsBlock.effectsOn;
     return 1;
 }
 

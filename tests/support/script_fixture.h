@@ -23,7 +23,6 @@ struct RecordedCalls {
     int gameSaves = 0;
     int32_t lastSaveKind = -1, lastSaveThumbnail = -1, lastSaveSlot = -1;
     void* lastSaveRecord = reinterpret_cast<void*>(1);
-    uint32_t effectsOnAtSave = 99;
     int systemSaves = 0;
 };
 extern RecordedCalls Recorded;

@@ -28,6 +28,7 @@
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
+#include "screens/sheet_cells.h"
 #include "screens/sys_data.h"
 #include "tests/support/game_setup.h"
 #include "tests/support/picture_fixture.h"
@@ -235,6 +236,61 @@ TEST_F(DemoDataTest, PicturesUnpackToBmpsOfTheSizesTheirSlotsNeed) {
             ASSERT_TRUE(entry[0] == k && entry[1] == k && entry[2] == k) << sheet->rows[i].name << " entry " << k;
         }
     }
+}
+
+// A grey mask's level at a pixel of its picture (rows stored bottom up).
+uint8_t MaskLevel(const Bmp& mask, int32_t x, int32_t y) {
+    const uint32_t offset = ReadLe32(&mask.image[10]);
+    const size_t stride = (static_cast<size_t>(mask.width) + 3) / 4 * 4;
+    const size_t at = offset + static_cast<size_t>(mask.height - 1 - y) * stride + static_cast<size_t>(x);
+    return at < mask.image.size() ? mask.image[at] : 0;
+}
+
+// Every cell a screen cuts from an interface sheet shows something: each
+// slider handle, option face, badge and highlight has visible pixels under
+// its mask.
+TEST_F(DemoDataTest, EveryCellTheScreensCutFromASheetIsPaintedUnderItsMask) {
+    const DemoArchive* sheets = Find(set(), kSheetArchive);
+    ASSERT_TRUE(sheets);
+    std::map<std::string, Bmp> masks;
+    for (const ArchiveIndexEntry& r : sheets->rows) masks[r.name] = Unpack(Member(root, *sheets, r));
+    struct Sheet {
+        const char* mask;
+        int16_t slot;
+        const SheetCell* cells;
+        size_t count;
+    };
+    const Sheet tables[] = {
+        {"PICTURE/SEET/gamea.bmp", 4, PermanentCells.data(), PermanentCells.size()},
+        {"PICTURE/SEET/generala.bmp", 5, PermanentCells.data(), PermanentCells.size()},
+        {"PICTURE/SEET/popupa.bmp", 6, PermanentCells.data(), PermanentCells.size()},
+        {"PICTURE/SEET/titlea.bmp", 1, kTitleCells.data(), kTitleCells.size()},
+        {"PICTURE/SEET/savea.bmp", 1, kSaveLoadCells.data(), kSaveLoadCells.size()},
+        {"PICTURE/SEET/setupa.bmp", 1, kConfigCells.data(), kConfigCells.size()},
+        {"PICTURE/SEET/namea.bmp", 1, kNameEntryCells.data(), kNameEntryCells.size()},
+        {"PICTURE/SEET/omake1a.bmp", 0, kExtrasCells.data(), kExtrasCells.size()},
+        {"PICTURE/SEET/omake2a.bmp", 1, kExtrasCells.data(), kExtrasCells.size()},
+    };
+    int32_t checked = 0;
+    for (const Sheet& t : tables) {
+        ASSERT_TRUE(masks.count(t.mask)) << t.mask;
+        const Bmp& mask = masks[t.mask];
+        ASSERT_EQ(mask.bits, 8) << t.mask;
+        for (size_t i = 0; i < t.count; ++i) {
+            const SheetCell& c = t.cells[i];
+            if (c.slot != t.slot) continue;
+            ASSERT_LE(c.x + c.w, mask.width) << t.mask << " cell " << c.cell;
+            ASSERT_LE(c.y + c.h, mask.height) << t.mask << " cell " << c.cell;
+            int32_t visible = 0;
+            for (int32_t y = c.y; y < c.y + c.h; ++y)
+                for (int32_t x = c.x; x < c.x + c.w; ++x) visible += MaskLevel(mask, x, y) >= 48;
+            // A twentieth of a small cell; a hundred pixels of a large one
+            // (a label or a digit on a clear ground).
+            EXPECT_GE(visible, std::min(c.w * c.h / 20, 100)) << t.mask << ": cell " << c.cell << " is hardly painted";
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 180);
 }
 
 // The scene pictures: characters with the mask their name leads to, the

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "platform/file_io.h"
 #include "tests/support/headless_env.h"
 
 namespace {
@@ -164,6 +165,21 @@ TEST(QuenvaleHeadless, AFrameThatCannotBeWrittenFailsTheRun) {
         EXPECT_NE(out.find("status 1"), std::string::npos) << out;
         EXPECT_EQ(ReadBytes("ok.bmp").size(), 54u + 800u * 600u * 3u);  // the run went on
     }
+}
+
+// A copy of the game holding the folder's SAVE: the driver says so in one
+// line and fails before the run, writing nothing there.
+TEST(QuenvaleHeadless, ASaveFolderAnotherCopyHoldsFailsTheRun) {
+    ScratchDir dir;
+    std::filesystem::create_directory("SAVE");
+    WriteBytes("t.txt", "100 close\n");  // a close writes sys.dat
+    ASSERT_EQ(PlatformLockFolder("SAVE"), FolderLock::Held);
+    EXPECT_EQ(RunDriver("t.txt"), "quenvale-headless: SAVE is in use by another copy of the game\nstatus 1\n");
+    EXPECT_FALSE(fs::exists("SAVE/sys.dat"));
+    PlatformUnlockFolder();
+    std::string out = RunDriver("t.txt");
+    EXPECT_NE(out.find("exit 0\nstatus 0"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists("SAVE/sys.dat"));
 }
 
 TEST(QuenvaleHeadless, HelpPrintsTheUsage) {

@@ -1,7 +1,7 @@
 // The pictures of the demo data set, painted by code: the interface sheets
-// of "PICTURE/SEET/set.vrk" (the common sheet and the popup sheet drawn
-// cell by cell, the others labelled placeholders of their sheets' sizes) and
-// the four pictures of "PICTURE/TITLE/tai.vrk".
+// of "PICTURE/SEET/set.vrk" (the screens' sheets drawn cell by cell by
+// demo_art_screens.h, the two slideshow spares labelled placeholders of their
+// sizes) and the four pictures of "PICTURE/TITLE/tai.vrk".
 #pragma once
 
 #include <cstdint>
