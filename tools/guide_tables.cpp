@@ -1,14 +1,17 @@
-// guide-tables: rewrites the generated tables of the authoring guide from the
-// game's own tables (see tools/kit/guide_tables.h).
+// guide-tables: rewrites the generated tables of the authoring guide, and the
+// sheet drawings in the "sheets" folder beside it, from the game's own tables
+// (see tools/kit/guide_tables.h).
 //
 //   guide-tables [--check] GUIDE.md
 //
 // With --check nothing is written; the exit status is 1 when the guide's
-// tables differ from the game's.
+// tables or drawings differ from the game's.
+#include "tools/kit/guide_sheets.h"
 #include "tools/kit/guide_tables.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,14 +40,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "guide-tables: %s: %s\n", path, error.c_str());
         return 2;
     }
-    if (updated == guide) return 0;
-    if (check) {
-        std::fprintf(stderr, "guide-tables: %s differs from the game's tables; run guide-tables %s\n", path, path);
-        return 1;
+    // Every file that differs from what the game's tables make: the guide, then its drawings.
+    std::vector<std::pair<std::string, std::string>> files = {{path, updated}};
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path() / "sheets";
+    for (const auto& [name, text] : GuideSheetDrawings()) files.push_back({(folder / name).string(), text});
+    int status = 0;
+    for (const auto& [file, text] : files) {
+        std::vector<uint8_t> now;
+        std::vector<uint8_t> wanted(text.begin(), text.end());
+        if (KitReadFile(file, &now) && now == wanted) continue;
+        if (check) {
+            std::fprintf(stderr, "guide-tables: %s differs from the game's tables; run guide-tables %s\n",
+                         file.c_str(), path);
+            status = 1;
+        } else if (!KitWriteFile(file, wanted)) {
+            std::fprintf(stderr, "guide-tables: cannot write %s\n", file.c_str());
+            return 2;
+        }
     }
-    if (!KitWriteFile(path, std::vector<uint8_t>(updated.begin(), updated.end()))) {
-        std::fprintf(stderr, "guide-tables: cannot write %s\n", path);
-        return 2;
-    }
-    return 0;
+    return status;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/kit/guide_sheets.h"
+
 #include <string>
 
 #include "screens/gallery.h"
@@ -25,6 +27,11 @@ TEST(GuideTables, TheGuideCarriesTheGamesTablesAsTheyAre) {
     EXPECT_TRUE(updated == guide) << "docs/authoring.md is out of date: run build/guide-tables docs/authoring.md";
     for (const std::string& name : GuideBlockNames())
         EXPECT_EQ(Count(guide, "<!-- generated: " + name + " -->"), 1u) << name;
+    for (const auto& [file, text] : GuideSheetDrawings()) {
+        EXPECT_TRUE(ReadBytes(std::string(QV_SOURCE_DIR) + "/docs/sheets/" + file) == text)
+            << "docs/sheets/" << file << " is out of date: run build/guide-tables docs/authoring.md";
+        EXPECT_NE(guide.find("](sheets/" + file + ")"), std::string::npos) << file;
+    }
 }
 
 TEST(GuideTables, BlocksHoldEveryEntryOfTheirTable) {

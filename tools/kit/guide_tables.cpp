@@ -4,6 +4,7 @@
 
 #include "screens/gallery.h"
 #include "screens/replay_list.h"
+#include "tools/kit/guide_sheets.h"
 #include "tools/kit/set_check.h"
 #include "tools/kit/vrk_write.h"
 
@@ -120,11 +121,12 @@ std::string EndingTable() {
 
 }  // namespace
 
-std::vector<std::string> GuideBlockNames() { return {"required", "pictures", "gallery", "scenes", "endings"}; }
+std::vector<std::string> GuideBlockNames() { return {"required", "pictures", "sheets", "gallery", "scenes", "endings"}; }
 
 std::string GuideBlock(const std::string& name) {
     if (name == "required") return RequiredTable();
     if (name == "pictures") return PictureTable();
+    if (name == "sheets") return GuideSheetsBlock();
     if (name == "gallery") return GalleryTable();
     if (name == "scenes") return SceneTable();
     if (name == "endings") return EndingTable();

@@ -1,7 +1,9 @@
 // The tables of the authoring guide that come from the game's own tables, so
 // that guide and game cannot drift: what a set must hold, the pictures' sizes,
-// the gallery's and the replay lists' fixed codes.  In docs/authoring.md each
-// stands between "<!-- generated: NAME -->" and "<!-- end generated -->".
+// the rectangles the screens cut from each sheet (with their drawings,
+// tools/kit/guide_sheets.h), the gallery's and the replay lists' fixed codes.
+// In docs/authoring.md each stands between "<!-- generated: NAME -->" and
+// "<!-- end generated -->".
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,13 @@
 #include "tools/kit/set_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
 
 #include "scenario/char_picture.h"
 #include "scenario/interpreter.h"
+#include "screens/sheet_cells.h"
 #include "tools/kit/member_check.h"
 
 const KitRequiredMember kKitRequiredMembers[] = {
@@ -91,11 +93,29 @@ KitPictureRule MaskRule(const char* what, int32_t w, int32_t h, bool upTo = fals
     return {what, upTo ? 1 : w, upTo ? 1 : h, w, h, true, true};
 }
 
-// The side of the texture slot a sheet is copied into.
-int32_t SheetSlotSide(int32_t position) {
-    if (position == SheetGeneral || position == SheetGeneralMask) return 512;
-    if (position == SheetPopup || position == SheetPopupMask) return 256;
-    return 1024;
+// Each sheet's screens and the texture slot its cells are cut from.
+struct SheetTable {
+    const char* sheet;
+    int16_t slot;
+    const PermanentCell* cells;
+    size_t count;
+};
+template <size_t N>
+constexpr SheetTable Table(const char* sheet, int16_t slot, const std::array<PermanentCell, N>& cells) {
+    return {sheet, slot, cells.data(), N};
+}
+constexpr SheetTable kSheetTables[] = {
+    Table("PICTURE/SEET/game.bmp", 4, PermanentCells),     Table("PICTURE/SEET/general.bmp", 5, PermanentCells),
+    Table("PICTURE/SEET/popup.bmp", 6, PermanentCells),    Table("PICTURE/SEET/title.bmp", 1, kTitleCells),
+    Table("PICTURE/SEET/save.bmp", 1, kSaveLoadCells),     Table("PICTURE/SEET/setup.bmp", 1, kConfigCells),
+    Table("PICTURE/SEET/name.bmp", 1, kNameEntryCells),    Table("PICTURE/SEET/omake1.bmp", 0, kExtrasCells),
+    Table("PICTURE/SEET/omake2.bmp", 1, kExtrasCells),
+};
+
+// The sheet whose mask is the member at a sheet position.
+const char* SheetAt(int32_t position) {
+    if (position < 0 || position >= static_cast<int32_t>(kKitRequiredMemberCount)) return "";
+    return kKitRequiredMembers[position].name;
 }
 
 std::string Where(const KitSetInput& in, size_t i) {
@@ -142,9 +162,16 @@ KitPictureRule KitPictureRuleFor(const KitArchiveKind* kind, const std::string& 
     if (IsView(kind, "SheetIndex")) {
         if (position == SheetBackdrop) return Rule("the backdrop sheet", 800, 600, false);
         if (position >= 0 && position < SheetFirstSearched) {
-            int32_t side = SheetSlotSide(position);
-            return IsSheetMaskPosition(position) ? MaskRule("a sheet's mask", side, side, true)
-                                                 : UpTo("an interface sheet", side, side, true);
+            // A mask stands before its sheet; both fit the sheet's slot.
+            const std::string sheet = SheetAt(IsSheetMaskPosition(position) ? position + 1 : position);
+            const int32_t side = KitSheetSlotSide(sheet);
+            if (IsSheetMaskPosition(position)) return MaskRule("a sheet's mask", side, side, true);
+            KitPictureRule r = UpTo("an interface sheet", side, side, true);
+            for (const PermanentCell& c : KitSheetCells(sheet)) {
+                r.minWidth = std::max<int32_t>(r.minWidth, c.x + c.w);
+                r.minHeight = std::max<int32_t>(r.minHeight, c.y + c.h);
+            }
+            return r;
         }
         if (DigitsBetween(name, "PICTURE/SEET/ev", ".bmp", 4)) return Rule("a thumbnail", 116, 85, false);
         return {};
@@ -164,6 +191,21 @@ KitPictureRule KitPictureRuleFor(const KitArchiveKind* kind, const std::string& 
         return Rule("an event picture", 800, 600, false);
     }
     return {};
+}
+
+std::vector<PermanentCell> KitSheetCells(const std::string& sheet) {
+    std::vector<PermanentCell> out;
+    for (const SheetTable& t : kSheetTables)
+        if (sheet == t.sheet)
+            for (size_t i = 0; i < t.count; ++i)
+                if (t.cells[i].slot == t.slot) out.push_back(t.cells[i]);
+    return out;
+}
+
+int32_t KitSheetSlotSide(const std::string& sheet) {
+    if (sheet == "PICTURE/SEET/general.bmp") return 512;
+    if (sheet == "PICTURE/SEET/popup.bmp") return 256;
+    return 1024;
 }
 
 int32_t CheckRequiredMembers(const std::string& origin, const std::vector<KitArchiveNames>& archives,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scenario/game_main.h"
 #include "tools/kit/data_set.h"
 
 struct KitRequiredMember {
@@ -30,8 +31,15 @@ struct KitPictureRule {
     bool shownMasked = false;    // shown through a mask (an 8-bit black stays black)
 };
 // position: the member's row in its archive.  A loose file's kind is
-// kKitLooseFiles.
+// kKitLooseFiles.  An interface sheet is at least as large as the
+// rectangles its screens cut from it reach.
 KitPictureRule KitPictureRuleFor(const KitArchiveKind* kind, const std::string& name, int32_t position);
+
+// The rectangles the screens cut from an interface sheet ("PICTURE/SEET/setup.bmp"),
+// from the screens' own tables; empty for a sheet shown whole or not a sheet.
+std::vector<PermanentCell> KitSheetCells(const std::string& sheet);
+// The side of the texture slot the sheet is copied into (1024, or 512, 256).
+int32_t KitSheetSlotSide(const std::string& sheet);
 
 // The members of one archive of a set, by name, with the manifest line that
 // names the archive (0 when the set has no manifest).

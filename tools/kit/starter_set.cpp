@@ -95,14 +95,14 @@ int32_t WriteStarterSet(const std::string& dir, std::string* error) {
         return 0;
     }
     std::vector<Source> sheets, titles, chars, bgs, sounds, music;
-    std::vector<KitMember> sheetMembers = DemoSheetMembers();
+    std::vector<KitMember> sheetMembers = DemoSheetMembers(kStarterWords);
     for (size_t k = 0; k < kKitRequiredMemberCount; ++k) {
         const KitRequiredMember& r = kKitRequiredMembers[k];
         if (std::string(r.view) != "SheetIndex") continue;
         for (KitMember& m : sheetMembers)
             if (m.name == r.name) sheets.push_back({m.name, "sheets/" + FileName(m.name), std::move(m.bytes)});
     }
-    Keep(DemoTitleMembers(), "title", {}, &titles);
+    Keep(DemoTitleMembers(kStarterWords), "title", {}, &titles);
     Keep(DemoCharMembers(), "chars",
          {"PICTURE/CHAR/ch110a.bmp", "PICTURE/CHAR/ch11001.bmp", "PICTURE/CHAR/ch11002.bmp"}, &chars);
     Keep(DemoBgMembers(), "backgrounds", {"PICTURE/BG/bg001a.bmp"}, &bgs);
