@@ -10,6 +10,8 @@
 #include <string>
 
 #include "tests/support/headless_env.h"
+#include "tools/kit/bmp_write.h"
+#include "tools/kit/demo_art.h"
 
 namespace {
 
@@ -36,6 +38,30 @@ TEST(StarterSet, NewWritesTheSetTheStartersDriverIsBuiltOver) {
     ASSERT_EQ(RunShell(vrkset + " t/set.manifest out tables.cpp"), 0) << ReadBytes("run.txt");
     EXPECT_TRUE(ReadBytes("tables.cpp") == ReadBytes(QV_STARTER_TABLES))
         << "the starter's driver was built over another set";
+}
+
+// The starter's pictures are the demo's painted with words of no story: the
+// ones that carry the story's words differ from the demo's, the rest are the same.
+TEST(StarterSet, PicturesCarryNoneOfTheDemosStoryWords) {
+    ScratchDir dir;
+    ASSERT_EQ(RunShell(std::string(QV_VRKSET) + " --new s"), 0) << ReadBytes("run.txt");
+    // (omake1's mask follows the letters of its track titles, so it differs too.)
+    const std::string worded[] = {"PICTURE/TITLE/logo.bmp",  "PICTURE/TITLE/000001.bmp", "PICTURE/TITLE/obi.bmp",
+                                  "PICTURE/SEET/omake1a.bmp", "PICTURE/SEET/omake1.bmp",  "PICTURE/SEET/omake2.bmp"};
+    std::vector<KitMember> demo = DemoSheetMembers();
+    for (KitMember& m : DemoTitleMembers()) demo.push_back(std::move(m));
+    int compared = 0;
+    for (const KitMember& m : demo) {
+        std::string file = m.name.substr(m.name.rfind('/') + 1);
+        std::string path = std::string(m.name.rfind("PICTURE/TITLE/", 0) == 0 ? "s/title/" : "s/sheets/") + file;
+        if (!fs::exists(path)) continue;  // a slideshow spare the starter leaves out
+        SCOPED_TRACE(m.name);
+        bool words = false;
+        for (const std::string& w : worded) words = words || m.name == w;
+        EXPECT_EQ(ReadBytes(path) != std::string(m.bytes.begin(), m.bytes.end()), words);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 23);  // the nineteen sheets and the four title pictures
 }
 
 // The share of an area's pixels brighter than a level, in a frame the driver wrote.
