@@ -295,7 +295,7 @@ TEST_F(DemoDataTest, EveryCellTheScreensCutFromASheetIsPaintedUnderItsMask) {
 }
 
 // The scene pictures: characters with the mask their name leads to, the
-// cut-in, backgrounds and events at the screen's size, a thumbnail for every
+// loose cut-in, backgrounds and events at the screen's size, a thumbnail for every
 // event, and the slideshow's loose pictures.
 TEST_F(DemoDataTest, ScenePicturesHaveTheirSizesMasksAndThumbnails) {
     std::map<std::string, Bmp> pictures;
@@ -339,10 +339,16 @@ TEST_F(DemoDataTest, ScenePicturesHaveTheirSizesMasksAndThumbnails) {
     EXPECT_GE(characters, 6);
     EXPECT_GE(backgrounds, 4);
     EXPECT_GE(events, 6);
-    ASSERT_TRUE(pictures.count("PICTURE/CHAR/ct0001.bmp"));
-    EXPECT_EQ(pictures["PICTURE/CHAR/ct0001.bmp"].width, 200);
-    EXPECT_EQ(pictures["PICTURE/CHAR/ct0001.bmp"].height, 300);
-    EXPECT_EQ(pictures["PICTURE/CHAR/ct0001a.bmp"].bits, 8);
+    // The face cut-in and its mask are loose files, where the cut-in opcode reads them.
+    EXPECT_FALSE(pictures.count("PICTURE/CHAR/ct0001.bmp"));
+    Bytes cut, cutMask;
+    ASSERT_TRUE(KitReadFile(root + "/PICTURE/CHAR/ct0001.bmp", &cut));
+    ASSERT_TRUE(KitReadFile(root + "/PICTURE/CHAR/ct0001a.bmp", &cutMask));
+    ASSERT_GE(cut.size(), 54u);
+    ASSERT_GE(cutMask.size(), 54u);
+    EXPECT_EQ(ReadLe32(&cut[18]), 200u);
+    EXPECT_EQ(ReadLe32(&cut[22]), 300u);
+    EXPECT_EQ(cutMask[28], 8);
     for (const char* mask : {"trans_circle_close", "trans_circle_open", "trans_down", "trans_left", "trans_right",
                              "trans_up"})
         EXPECT_EQ(pictures[std::string("PICTURE/EVENT/") + mask + ".bmp"].bits, 8) << mask;

@@ -26,9 +26,9 @@ void OutlinedText(KitCanvas& c, int32_t x, int32_t y, int32_t w, int32_t h, int3
 
 // A placeholder: a quiet ground with a grid every 64 pixels, the member's
 // name and size in the middle.  Opaque everywhere.
-KitCanvas Placeholder(const DemoPictureSize& s, KitRgb ground) {
+KitCanvas Placeholder(const DemoPictureSize& s, KitRgb ground, const DemoWords& words) {
     KitCanvas painted;
-    if (DemoScreenSheet(s.name, &painted)) return painted;  // the screens' own art
+    if (DemoScreenSheet(s.name, &painted, words)) return painted;  // the screens' own art
     KitCanvas c = MakeCanvas(s.width, s.height, ground, 255);
     KitRgb line{static_cast<uint8_t>(ground.r / 2 + 64), static_cast<uint8_t>(ground.g / 2 + 64),
                 static_cast<uint8_t>(ground.b / 2 + 64)};
@@ -47,11 +47,11 @@ KitCanvas Placeholder(const DemoPictureSize& s, KitRgb ground) {
 }
 
 // The logo: the program's name on a dark ground.
-KitCanvas LogoPicture() {
+KitCanvas LogoPicture(const DemoWords& words) {
     KitCanvas c = MakeCanvas(800, 600, KitRgb{12, 14, 24}, 255);
     OutlinedText(c, 0, 240, 800, 80, 10, "QUENVALE", kCream, kBrown);
     CanvasFillRect(c, 200, 340, 400, 3, kGold);
-    CanvasTextCentred(c, 0, 360, 800, 40, 3, "A DEMO DATA SET", KitRgb{170, 170, 190});
+    CanvasTextCentred(c, 0, 360, 800, 40, 3, words.logoLine, KitRgb{170, 170, 190});
     return c;
 }
 
@@ -112,26 +112,26 @@ const DemoPictureSize kDemoTitleSizes[] = {
 };
 const int32_t kDemoTitleCount = sizeof kDemoTitleSizes / sizeof kDemoTitleSizes[0];
 
-std::vector<KitMember> DemoSheetMembers() {
+std::vector<KitMember> DemoSheetMembers(const DemoWords& words) {
     std::vector<KitMember> out;
     for (int32_t i = 0; i < kDemoSheetCount; ++i) {
         if (IsMaskPosition(i)) continue;  // written with its sheet
         const DemoPictureSize& s = kDemoSheetSizes[i];
         std::string name = s.name;
-        KitCanvas c = Placeholder(s, GroundFor(i));
+        KitCanvas c = Placeholder(s, GroundFor(i), words);
         if (i > 0 && IsMaskPosition(i - 1)) out.push_back({kDemoSheetSizes[i - 1].name, Mask(c)});
         out.push_back({name, Picture(c)});
     }
     return out;
 }
 
-std::vector<KitMember> DemoTitleMembers() {
+std::vector<KitMember> DemoTitleMembers(const DemoWords& words) {
     std::vector<KitMember> out;
-    out.push_back({kDemoTitleSizes[0].name, Picture(LogoPicture())});
+    out.push_back({kDemoTitleSizes[0].name, Picture(LogoPicture(words))});
     KitCanvas title = TitlePicture();
     DemoPaintTitleButtons(title);
     out.push_back({kDemoTitleSizes[1].name, Picture(title)});
-    out.push_back({kDemoTitleSizes[2].name, Picture(DemoNameEntryPicture())});
-    out.push_back({kDemoTitleSizes[3].name, Picture(DemoStaffStrip())});
+    out.push_back({kDemoTitleSizes[2].name, Picture(DemoNameEntryPicture(words))});
+    out.push_back({kDemoTitleSizes[3].name, Picture(DemoStaffStrip(words))});
     return out;
 }

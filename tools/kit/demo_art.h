@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/kit/demo_words.h"
 #include "tools/kit/vrk_write.h"
 
 struct DemoPictureSize {
@@ -21,6 +22,7 @@ extern const int32_t kDemoSheetCount;
 extern const DemoPictureSize kDemoTitleSizes[];
 extern const int32_t kDemoTitleCount;
 
-// Members in archive order, BMP files unpacked (the archive writer packs them).
-std::vector<KitMember> DemoSheetMembers();
-std::vector<KitMember> DemoTitleMembers();
+// Members in archive order, BMP files unpacked (the archive writer packs them),
+// with the words given.
+std::vector<KitMember> DemoSheetMembers(const DemoWords& words = kDemoWords);
+std::vector<KitMember> DemoTitleMembers(const DemoWords& words = kDemoWords);

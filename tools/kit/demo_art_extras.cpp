@@ -26,19 +26,16 @@ void Diamond(KitCanvas& c, int32_t cx, int32_t cy, int32_t r, KitRgb colour) {
 }
 
 // An ending's card: its title over a sky and a sea, lit with a gold edge.
-void EndingCard(KitCanvas& c, SheetBox b, int32_t ending, bool lit) {
-    static const char* const titles[6][2] = {
-        {"結末Ａ", "港の灯"}, {"結末Ｂ", "灯台の約束"}, {"結末Ｃ", "――――"},
-        {"結末Ｄ", "――――"}, {"結末Ｅ", "――――"},   {"結末Ｆ", "――――"},
-    };
+void EndingCard(KitCanvas& c, SheetBox b, int32_t ending, bool lit, const DemoWords& words) {
+    const char* const* titles = words.endings[ending];
     static const KitRgb skies[6] = {{236, 150, 110}, {120, 170, 220}, {150, 130, 190},
                                     {110, 160, 140}, {200, 170, 120}, {130, 130, 150}};
     CanvasRoundRect(c, b.x, b.y, b.w, b.h, 10, 3, KitRgb{30, 38, 70}, lit ? kGold : kBrown, 255);
     CanvasVerticalGradient(c, b.x + 6, b.y + 6, b.w - 12, b.h * 3 / 5, KitRgb{40, 50, 100}, skies[ending]);
     CanvasFillRect(c, b.x + 6, b.y + 6 + b.h * 3 / 5, b.w - 12, b.h * 2 / 5 - 12, KitRgb{40, 80, 130});
     if (lit) CanvasFrameRect(c, b.x + 3, b.y + 3, b.w - 6, b.h - 6, 2, KitRgb{255, 240, 190});
-    LabelAt(c, b.x + b.w / 2, b.y + 30, 20, titles[ending][0], lit ? kGold : kCream);
-    LabelAt(c, b.x + b.w / 2, b.y + b.h - 34, 18, titles[ending][1], lit ? kGold : kCream);
+    LabelAt(c, b.x + b.w / 2, b.y + 30, 20, titles[0], lit ? kGold : kCream);
+    LabelAt(c, b.x + b.w / 2, b.y + b.h - 34, 18, titles[1], lit ? kGold : kCream);
 }
 
 // A navigator's portrait: a bust in the navigator's colour and name.
@@ -59,7 +56,7 @@ void Portrait(KitCanvas& c, SheetBox b, KitRgb hair, const char* name) {
 
 }  // namespace
 
-KitCanvas DemoExtrasSheet1() {
+KitCanvas DemoExtrasSheet1(const DemoWords& words) {
     KitCanvas c = MakeCanvas(1024, 1024, KitRgb{0, 0, 0}, 0);
     Heading(c, Box(86), "おまけ");
     // 87: the side menu, its five entries on no ground of their own, each in
@@ -98,12 +95,12 @@ KitCanvas DemoExtrasSheet1() {
     // the lit buttons 118 and 119.
     const SheetBox buttons = Box(117);
     CanvasRoundRect(c, buttons.x, buttons.y, buttons.w, buttons.h, 12, 2, kNight, kGold, 200);
-    const char* words[2] = {"再生", "停止"};
+    const char* buttonWords[2] = {"再生", "停止"};
     for (int32_t b = 0; b < 2; ++b) {
         const SheetBox lit = Box(118 + b);
         Button(c, buttons.x + kSoundRoomButtonLit[b].x - kSoundRoomButtons.x,
-               buttons.y + kSoundRoomButtonLit[b].y - kSoundRoomButtons.y, lit.w, lit.h, words[b], false);
-        Button(c, lit, words[b], true);
+               buttons.y + kSoundRoomButtonLit[b].y - kSoundRoomButtons.y, lit.w, lit.h, buttonWords[b], false);
+        Button(c, lit, buttonWords[b], true);
     }
     // 121: the track list, a band of its own for every track beside its
     // marker's place, so no title meets an edge.
@@ -119,8 +116,8 @@ KitCanvas DemoExtrasSheet1() {
             top = 0;
         }
         CanvasRoundRect(c, x, list.y + top, right - x, h, 8, 1, KitRgb{22, 30, 60}, KitRgb{90, 100, 150}, 190);
-        CanvasJTextCentred(c, x + marker.w + 4, list.y + top, KitTextWidth(18, DemoTrackTitle(t)), h, 18,
-                           DemoTrackTitle(t), kCream);
+        CanvasJTextCentred(c, x + marker.w + 4, list.y + top, KitTextWidth(18, words.tracks[t]), h, 18,
+                           words.tracks[t], kCream);
     }
     // 128: the heading strip of the sound room and the ending list, also
     // shown turned over below them: a ribbon the same both ways up.
@@ -131,13 +128,13 @@ KitCanvas DemoExtrasSheet1() {
     for (int32_t k = 0; k < 12; ++k) Diamond(c, strip.x + 48 + 38 * k, strip.y + strip.h / 2, 6, kCream);
     // 251-256 the ending cards lit, 257-262 plain.
     for (int32_t i = 0; i < 6; ++i) {
-        EndingCard(c, Box(251 + i), i, true);
-        EndingCard(c, Box(257 + i), i, false);
+        EndingCard(c, Box(251 + i), i, true, words);
+        EndingCard(c, Box(257 + i), i, false, words);
     }
     return c;
 }
 
-KitCanvas DemoExtrasSheet2() {
+KitCanvas DemoExtrasSheet2(const DemoWords& words) {
     KitCanvas c = MakeCanvas(1024, 512, KitRgb{0, 0, 0}, 0);
     // 250: the ending list's panel.  The cards stand over it; where an ending
     // is not reached yet its place shows an empty card.
@@ -151,8 +148,7 @@ KitCanvas DemoExtrasSheet2() {
         CanvasJTextCentred(c, x, y, w, h, 40, "？", KitRgb{150, 130, 100});
     }
     const KitRgb hair[] = {{200, 90, 60}, {60, 80, 160}, {90, 60, 40}, {230, 200, 120}, {60, 140, 100}};
-    const char* names[] = {"リオ", "カナタ", "ミナト", "ソラ", "ハル"};
-    for (int32_t k = 0; k < 5; ++k) Portrait(c, Box(620 + k), hair[k], names[k]);
+    for (int32_t k = 0; k < 5; ++k) Portrait(c, Box(620 + k), hair[k], words.navigators[k]);
     // 203: the rate bar's frame round the hundred segments' row.
     const SheetBox bar = Box(203);
     CanvasRoundRect(c, bar.x, bar.y, bar.w, bar.h, 8, 2, kNight, kGold, 220);

@@ -320,31 +320,27 @@ KitCanvas DemoBackdrop() {
     return c;
 }
 
-const char* DemoTrackTitle(int32_t track) {
-    static const char* const titles[20] = {
-        "01 港の朝",   "02 坂道の午後", "03 灯台の影", "04 夕凪",   "05 二人の約束", "06 ――――", "07 ――――",
-        "08 ――――", "09 ――――",   "10 ――――", "11 ――――", "12 ――――",   "13 ――――", "14 ――――",
-        "15 ――――", "16 ――――",   "17 ――――", "18 ――――", "19 ――――",   "20 タイトル",
-    };
-    return track >= 0 && track < 20 ? titles[track] : "";
-}
-
-KitCanvas DemoNameEntryPicture() {
+KitCanvas DemoNameEntryPicture(const DemoWords& words) {
     KitCanvas c = MakeCanvas(572, 600, KitRgb{0, 0, 0}, 255);
     CanvasVerticalGradient(c, 0, 0, 572, 600, KitRgb{250, 220, 190}, KitRgb{170, 200, 230});
     for (int32_t k = 0; k < 6; ++k) CanvasFillRect(c, 0, 470 + 20 * k, 572, 8, KitRgb{120, 160, 210});
-    CanvasJTextCentred(c, 0, 40, 572, 60, 40, "ようこそ、港町へ", kInk);
+    CanvasJTextCentred(c, 0, 40, 572, 60, 40, words.greeting, kInk);
     return c;
 }
 
-KitCanvas DemoStaffStrip() {
+KitCanvas DemoStaffStrip(const DemoWords& words) {
     KitCanvas c = MakeCanvas(840, 44, KitRgb{0, 0, 0}, 255);
     CanvasVerticalGradient(c, 0, 0, 840, 44, KitRgb{20, 20, 36}, KitRgb{50, 40, 70});
-    CanvasJTextCentred(c, 0, 0, 840, 44, 22, "原作・絵・音楽・声　Quenvale デモ制作班　　出演　リオ　カナタ", kCream);
+    CanvasJTextCentred(c, 0, 0, 840, 44, 22, words.staff, kCream);
     return c;
 }
 
-int32_t DemoScreenSheet(const std::string& name, KitCanvas* c) {
+int32_t DemoScreenSheet(const std::string& name, KitCanvas* c, const DemoWords& words) {
+    // The extras' sheets carry the story's words.
+    if (name == "PICTURE/SEET/omake1.bmp" || name == "PICTURE/SEET/omake2.bmp") {
+        *c = name == "PICTURE/SEET/omake1.bmp" ? DemoExtrasSheet1(words) : DemoExtrasSheet2(words);
+        return 1;
+    }
     struct Sheet {
         const char* name;
         KitCanvas (*paint)();
@@ -353,8 +349,7 @@ int32_t DemoScreenSheet(const std::string& name, KitCanvas* c) {
         {"PICTURE/SEET/general.bmp", DemoGeneralSheet}, {"PICTURE/SEET/popup.bmp", DemoPopupSheet},
         {"PICTURE/SEET/game.bmp", DemoGameSheet},       {"PICTURE/SEET/title.bmp", DemoTitleSheet},
         {"PICTURE/SEET/save.bmp", DemoSaveSheet},       {"PICTURE/SEET/name.bmp", DemoNameSheet},
-        {"PICTURE/SEET/setup.bmp", DemoSetupSheet},     {"PICTURE/SEET/omake1.bmp", DemoExtrasSheet1},
-        {"PICTURE/SEET/omake2.bmp", DemoExtrasSheet2},  {"PICTURE/SEET/bac.bmp", DemoBackdrop},
+        {"PICTURE/SEET/setup.bmp", DemoSetupSheet},     {"PICTURE/SEET/bac.bmp", DemoBackdrop},
     };
     for (const Sheet& s : sheets) {
         if (name != s.name) continue;
