@@ -196,8 +196,7 @@ void EndingOwnItems() {
 }  // namespace
 
 const std::array<std::array<char, 64>, kSceneCount> SceneScripts = Names("SCRIPT/sc", kSceneNumbers, ".bin");
-// "PICTURE/SEET/ev" + code + ".bmp"
-static const std::array<std::array<char, 64>, kSceneCount> SceneThumbNames =
+const std::array<std::array<char, 64>, kSceneCount> SceneThumbNames =
     Names("PICTURE/SEET/ev", kSceneThumbCodes, ".bmp");
 const std::array<std::array<char, 64>, kEndingCount> EndingScripts = Names("SCRIPT/sc", kEndingNumbers, ".bin");
 

@@ -10,6 +10,7 @@ inline constexpr int32_t kSceneCount = 34;
 inline constexpr int32_t kScenePages = 3;
 inline constexpr int32_t kEndingCount = 6;
 extern const std::array<std::array<char, 64>, kSceneCount> SceneScripts;      // "SCRIPT/sc" + number + ".bin"
+extern const std::array<std::array<char, 64>, kSceneCount> SceneThumbNames;   // "PICTURE/SEET/ev" + code + ".bmp"
 extern const std::array<std::array<char, 64>, kEndingCount> EndingScripts;
 extern int32_t SceneUnlockCount;
 extern double SceneRate;
