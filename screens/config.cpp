@@ -34,6 +34,9 @@ static int32_t ConfigHeldRow = 0;
 int32_t ConfigMouseX = 0, ConfigMouseY = 0;
 ConfigWorkRecord ConfigWork;
 
+static constexpr MenuCursor kConfigCursor{ConfigKeyboardMode, ConfigMouseX, ConfigMouseY, ConfigSelection,
+                                          ConfigSelectionPrev};
+
 namespace {
 
 
@@ -171,7 +174,7 @@ void Leave() {
     SaveSystemData();
 }
 
-void SetCursorOnClient(int32_t x, int32_t y) { MoveCursorToClient(x, y, &ConfigMouseX, &ConfigMouseY); }
+void SetCursorOnClient(int32_t x, int32_t y) { PlaceCursor(kConfigCursor, x, y); }
 
 int32_t StepSelection(int32_t selection, int32_t count) {
     bool up = KeyPressed(DIK_UP);
@@ -300,7 +303,7 @@ bool RowsByMouse() {
         Setting(r) = static_cast<uint32_t>(value);
         handle.x = HandleX(value);
     }
-    if (sel != -1 && sel != ConfigSelectionPrev) PlaySoundSlot(SlotSeCursor, 0);
+    SoundOnNewSelection(kConfigCursor);
     return true;
 }
 
@@ -434,7 +437,7 @@ void PageRows() {
 
 void PageMain() {
     if (ConfigKeyboardMode == 1) {
-        if (MouseState.x != ConfigMouseX && MouseState.y != ConfigMouseY) ConfigKeyboardMode = 0;
+        if (PointerMovedOff(kConfigCursor)) ConfigKeyboardMode = 0;
         else ShowSprite(kCursorSprite, false);
     }
     if (ConfigKeyboardMode == 0) {

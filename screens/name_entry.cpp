@@ -33,6 +33,9 @@ static int32_t NameHoverPrev = 0;
 static int32_t NameFocusPrev = 0;
 int32_t NameMouseX = 0, NameMouseY = 0;
 
+// The name entry's selection is the focus: a field or a button.
+static constexpr MenuCursor kNameCursor{NameKeyboardMode, NameMouseX, NameMouseY, NameEntryFocus, NameFocusPrev};
+
 // The names every visit starts with (Shift-JIS).
 static const char kDefaultFamilyName[] = "\x90\xAF\x8B\x7B";        // 星宮
 static const char kDefaultGivenName[] = "\x82\xE4\x82\xB8\x82\xCD";  // ゆずは
@@ -191,8 +194,7 @@ void KeyboardControl(int32_t lenF, int32_t lenG, bool decide) {
         default:
             break;
     }
-    NameMouseX = MouseState.x;
-    NameMouseY = MouseState.y;
+    RememberPointer(kNameCursor);
 }
 
 void MouseControl(int32_t lenF, int32_t lenG) {
@@ -268,8 +270,7 @@ void NameInputInit() {
     NameKeyboardMode = 1;
     // The first frame must find keyboard control still on and the family
     // field not yet entered, so that it enters it.
-    NameMouseX = MouseState.x;
-    NameMouseY = MouseState.y;
+    RememberPointer(kNameCursor);
     NameFieldEntered = 0;
 }
 
@@ -285,7 +286,7 @@ void NameInputMain() {
     if (NameEntryFocus == 0 || NameEntryFocus == 1) PlaceComposition(NameEntryFocus);
 
     // 3.
-    if (MouseState.x != NameMouseX && MouseState.y != NameMouseY) NameKeyboardMode = 0;
+    if (PointerMovedOff(kNameCursor)) NameKeyboardMode = 0;
 
     // 4. Left and Right move the caret, across from one field to the other.
     if (KeyboardState.pressed[DIK_LEFT]) {

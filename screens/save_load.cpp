@@ -34,6 +34,9 @@ int32_t SlotListKeyboardMode = 0;
 int32_t SlotListMouseX = 0, SlotListMouseY = 0;
 int32_t SlotListFromGame = 0;
 int32_t SlotListStatus[5];
+
+static constexpr MenuCursor kSlotListCursor{SlotListKeyboardMode, SlotListMouseX, SlotListMouseY, SlotListSelection,
+                                            SlotListSelectionPrev};
 int32_t SlotListSlotNumber[5];
 
 namespace {
@@ -176,7 +179,7 @@ void TurnPage(int32_t direction) {
     PlaySoundSlot(SlotSeScroll, 0);
 }
 
-void WarpToLeftColumn() { MoveCursorToClient(kLeftWarpX, kLeftWarpY, &SlotListMouseX, &SlotListMouseY); }
+void WarpToLeftColumn() { PlaceCursor(kSlotListCursor, kLeftWarpX, kLeftWarpY); }
 
 void EndFrame() {
     if (SlotListPage != SlotListPagePrev) SlotListPageSet(RecordKind(), SlotListPage);
@@ -217,7 +220,7 @@ void LeftColumn() {
         if (sel >= 0 && sel <= 3) ShowSprite(kLeftHighlight[sel], highlightShown = true);
         if (sel == 4) ShowSprite(12, true);
         if (sel == 5) ShowSprite(13, true);
-        if (sel != -1 && sel != SlotListSelectionPrev) PlaySoundSlot(SlotSeCursor, 0);
+        SoundOnNewSelection(kSlotListCursor);
     } else if (sel >= 0 && sel <= 4) {
         if (sel <= 3) {
             ShowSprite(kLeftHighlight[sel], highlightShown = true);
@@ -227,7 +230,7 @@ void LeftColumn() {
             ShowSprite(12, true);
             ShowSprite(13, true);
         }
-        MoveCursorToClient(kLeftCursor[sel][0], kLeftCursor[sel][1], &SlotListMouseX, &SlotListMouseY);
+        PlaceCursor(kSlotListCursor, kLeftCursor[sel][0], kLeftCursor[sel][1]);
     }
     const int32_t ids[4] = {9, 10, 11, list == KindAuto ? 43 : 42};
     if (sel >= 0 && sel <= 3 && (sel != 0 || highlightShown)) {
@@ -287,8 +290,7 @@ void Rows() {
         SlotListFocusLeft = 1;
         SlotListKeyboardMode = 1;
         // Keyboard mode lasts while the pointer stays where it is now.
-        SlotListMouseX = MouseState.x;
-        SlotListMouseY = MouseState.y;
+        RememberPointer(kSlotListCursor);
         sel = list != KindSave && SlotListFromGame == 0 ? 1 : 0;
         PlaySoundSlot(SlotSeCursor, 0);
         if (list != KindSave) {
@@ -303,8 +305,7 @@ void Rows() {
     if (SlotListKeyboardMode == 0) {
         sel = RowAt(MouseState.x, MouseState.y);
     } else {
-        SlotListMouseX = MouseState.x;
-        SlotListMouseY = MouseState.y;
+        RememberPointer(kSlotListCursor);
     }
     if (sel >= 0 && sel <= 4) ColourRows(sel);
     if (sel >= 0 && sel <= 4 && sel != SlotListSelectionPrev) PlaySoundSlot(SlotSeCursor, 0);
@@ -333,8 +334,7 @@ void ListMain() {
         else BackToPlay();
         return;
     }
-    if (SlotListKeyboardMode == 1 && MouseState.x != SlotListMouseX && MouseState.y != SlotListMouseY)
-        SlotListKeyboardMode = 0;
+    if (SlotListKeyboardMode == 1 && PointerMovedOff(kSlotListCursor)) SlotListKeyboardMode = 0;
     if (SlotListKeyboardMode == 1) {
         if (CurrentList() != KindSave) ShowSprite(kCursorSprite, false);
     } else {
