@@ -38,6 +38,7 @@ struct PermanentCell {
     int16_t cell, slot, x, y, w, h, pivotX, pivotY;
 };
 inline constexpr int32_t kPermanentCellCount = 69;
+inline constexpr int16_t kDigitCell = 91;  // 91 + d: the white digit d of the common sheet
 // Cells 50 and up stay cut for the whole run: the common sheet (slot 5), the
 // popup balloon (slot 6) and the in-game sheet (slot 4).
 inline constexpr std::array<PermanentCell, kPermanentCellCount> PermanentCells = {{

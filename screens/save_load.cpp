@@ -41,6 +41,18 @@ int32_t SlotListSlotNumber[5];
 
 namespace {
 
+// The list screen's sprites.
+constexpr int32_t kBackdrop = 0, kHeading = 1, kColumn = 2, kResumeCover = 3;
+constexpr int32_t kLeftHighlight[4] = {4, 5, 6, 15};  // the left items 0 to 3, lit
+constexpr int32_t kSwitchCover = 7, kNormalListCover = 8;
+constexpr int32_t kPageLabel = 9, kPageLeft = 10, kPageRight = 11, kPageLeftLit = 12, kPageRightLit = 13;
+constexpr int32_t kBackHint = 14;
+// A sprite for each of the five rows from these on.
+constexpr int32_t kRowPlate = 16, kRowThumb = 21, kRowTens = 26, kRowOnes = 31;
+constexpr int32_t kPageTens = 37, kPageOnes = 38;
+constexpr int32_t kFirstFreeSprite = 39;  // those past the screen's own
+
+constexpr int32_t kLoadHeadingCell = 173, kSaveHeadingCell = 146;
 constexpr int32_t kEmptyFrameCell = 120;
 constexpr int32_t kThumbCell = 278;
 constexpr int32_t kThumbSlot = 2;
@@ -62,7 +74,6 @@ constexpr Rgb kRowColours[3][2] = {
 enum ListKind { KindLoad = 0, KindSave = 1, KindAuto = 2 };
 
 constexpr RangePair kRowBands[5] = {{30, 130}, {139, 239}, {248, 348}, {356, 456}, {464, 564}};
-constexpr int32_t kLeftHighlight[4] = {4, 5, 6, 15};
 // Where the keys put the cursor on items 0 to 4.
 constexpr int32_t kLeftCursor[5][2] = {{85, 158}, {105, 223}, {105, 287}, {58, 343}, {116, 415}};
 // Any point of the left column serves after leaving the rows: the title item's.
@@ -111,7 +122,7 @@ int32_t RecordKind() { return CurrentList() == KindAuto ? 1 : 0; }
 void ColourRows(int32_t highlighted) {
     for (int32_t r = 0; r < 5; ++r) {
         const Rgb& c = kRowColours[CurrentList()][r == highlighted ? 1 : 0];
-        SpriteRecord& s = Sprites[16 + r];
+        SpriteRecord& s = Sprites[kRowPlate + r];
         s.red = c.r;
         s.green = c.g;
         s.blue = c.b;
@@ -119,13 +130,13 @@ void ColourRows(int32_t highlighted) {
 }
 
 void ListSetUpCommon(int32_t heading) {
-    for (int32_t s = 39; s < kSpriteCount; ++s)
+    for (int32_t s = kFirstFreeSprite; s < kSpriteCount; ++s)
         if (s != kPopupSprite && s != kCursorSprite) ClearSprite(s);
-    PutMenuSprite(1, 10, 16, heading);
+    PutMenuSprite(kHeading, 10, 16, heading);
     const Rgb& c = kRowColours[CurrentList()][0];
     for (int32_t r = 0; r < 5; ++r) {
-        SetRectSprite(16 + r, 251, 31 + 109 * r, 512, 100, 128, c.r, c.g, c.b);
-        PutMenuSprite(21 + r, 642, 38 + 109 * r, kEmptyFrameCell);
+        SetRectSprite(kRowPlate + r, 251, 31 + 109 * r, 512, 100, 128, c.r, c.g, c.b);
+        PutMenuSprite(kRowThumb + r, 642, 38 + 109 * r, kEmptyFrameCell);
     }
 }
 
@@ -190,8 +201,8 @@ void EndFrame() {
 void LeftColumn() {
     const ListKind list = CurrentList();
     int32_t& sel = SlotListSelection;
-    for (int32_t s : {4, 5, 6, 12, 13}) ShowSprite(s, false);
-    ShowSprite(15, false);
+    for (int32_t s : kLeftHighlight) ShowSprite(s, false);
+    for (int32_t s : {kPageLeftLit, kPageRightLit}) ShowSprite(s, false);
     ColourRows(-1);
     if (KeyPressed(DIK_UP) || KeyPressed(DIK_DOWN)) {
         int32_t direction = KeyPressed(DIK_UP) ? -1 : 1;
@@ -218,8 +229,8 @@ void LeftColumn() {
     if (SlotListKeyboardMode == 0) {
         sel = LeftItemAt(MouseState.x, MouseState.y);
         if (sel >= 0 && sel <= 3) ShowSprite(kLeftHighlight[sel], highlightShown = true);
-        if (sel == 4) ShowSprite(12, true);
-        if (sel == 5) ShowSprite(13, true);
+        if (sel == 4) ShowSprite(kPageLeftLit, true);
+        if (sel == 5) ShowSprite(kPageRightLit, true);
         SoundOnNewSelection(kSlotListCursor);
     } else if (sel >= 0 && sel <= 4) {
         if (sel <= 3) {
@@ -227,8 +238,8 @@ void LeftColumn() {
             PopupAnchorX = Sprites[kLeftHighlight[sel]].x;
             PopupAnchorY = Sprites[kLeftHighlight[sel]].y;
         } else {
-            ShowSprite(12, true);
-            ShowSprite(13, true);
+            ShowSprite(kPageLeftLit, true);
+            ShowSprite(kPageRightLit, true);
         }
         PlaceCursor(kSlotListCursor, kLeftCursor[sel][0], kLeftCursor[sel][1]);
     }
@@ -383,12 +394,13 @@ void SlotRowTexts(const SaveRecord& record, char* names, char* speakerDate, char
 
 void SlotListPageSet(int32_t kind, int32_t page) {
     if (page < 0 || page > 9) page = 0;
-    Sprites[37].cell = static_cast<int16_t>(page == 9 ? 92 : 91);
-    Sprites[38].cell = static_cast<int16_t>(page == 9 ? 91 : 92 + page);
+    const int32_t shown = page + 1;  // 1 to 10
+    Sprites[kPageTens].cell = static_cast<int16_t>(kDigitCell + shown / 10);
+    Sprites[kPageOnes].cell = static_cast<int16_t>(kDigitCell + shown % 10);
     for (int32_t r = 0; r < 5; ++r) {
         int32_t slot = page * 5 + r + 1;
-        Sprites[26 + r].cell = static_cast<int16_t>(148 + slot / 10);
-        Sprites[31 + r].cell = static_cast<int16_t>(148 + slot % 10);
+        Sprites[kRowTens + r].cell = static_cast<int16_t>(kSlotDigitCell + slot / 10);
+        Sprites[kRowOnes + r].cell = static_cast<int16_t>(kSlotDigitCell + slot % 10);
         std::memset(&SlotRecords[r], 0, sizeof SlotRecords[r]);
         SlotListStatus[r] = LoadGameData(kind, slot, &SlotRecords[r]);
         SlotListSlotNumber[r] = slot;
@@ -398,8 +410,8 @@ void SlotListPageSet(int32_t kind, int32_t page) {
     if (last >= 1 && last <= 50 && SlotPage(last) == page) {
         int32_t r = static_cast<int32_t>(last - 1) % 5;
         if (SlotListStatus[r] != 0) {
-            Sprites[26 + r].cell = static_cast<int16_t>(Sprites[26 + r].cell + 10);
-            Sprites[31 + r].cell = static_cast<int16_t>(Sprites[31 + r].cell + 10);
+            for (int32_t digit : {kRowTens + r, kRowOnes + r})
+                Sprites[digit].cell = static_cast<int16_t>(Sprites[digit].cell - kSlotDigitCell + kLastSlotDigitCell);
         }
     }
     SlotListDraw(kind);
@@ -411,7 +423,7 @@ void SlotListDraw(int32_t kind) {
         const int32_t top = 109 * r;
         if (SlotListStatus[r] == 0) {
             SetTextLayer(3 * r + 1, 651 + 3 * r, 24, 256, 72 + top, 255, 0, 0, 0, kNoData);
-            Sprites[21 + r].cell = kEmptyFrameCell;
+            Sprites[kRowThumb + r].cell = kEmptyFrameCell;
             continue;
         }
         int32_t blue = SlotListStatus[r] == 1 ? 255 : 0, rg = SlotListStatus[r] == 1 ? 90 : 0;
@@ -427,9 +439,9 @@ void SlotListDraw(int32_t kind) {
         // slot held before.
         if (LoadBmpFileAt(kThumbSlot, path, kThumbW * r, 0)) {
             SetCell(kThumbCell + r, kThumbSlot, kThumbW * r, 0, kThumbW, kThumbH);
-            Sprites[21 + r].cell = static_cast<int16_t>(kThumbCell + r);
+            Sprites[kRowThumb + r].cell = static_cast<int16_t>(kThumbCell + r);
         } else {
-            Sprites[21 + r].cell = kEmptyFrameCell;
+            Sprites[kRowThumb + r].cell = kEmptyFrameCell;
         }
     }
 }
@@ -440,24 +452,25 @@ void SaveLoadInit() {
     LoadFixedSheet(0, SheetBackdrop, -1);
     LoadFixedSheet(1, SheetSave, SheetSaveMask);
     for (const SheetCell& c : kSaveLoadCells) SetCell(c.cell, c.slot, c.x, c.y, c.w, c.h);
-    PutMenuSprite(0, 0, 0, 191);
-    PutMenuSprite(2, kSaveColumn.x, kSaveColumn.y, 271);
-    PutMenuSprite(37, 80, 445, 91);
-    PutMenuSprite(38, 120, 445, 92);
-    PutMenuSprite(3, kSaveResumeCover.x, kSaveResumeCover.y, 226);
+    PutMenuSprite(kBackdrop, 0, 0, 191);
+    PutMenuSprite(kColumn, kSaveColumn.x, kSaveColumn.y, 271);
+    PutMenuSprite(kPageTens, 80, 445, kDigitCell);
+    PutMenuSprite(kPageOnes, 120, 445, kDigitCell + 1);
+    PutMenuSprite(kResumeCover, kSaveResumeCover.x, kSaveResumeCover.y, 226);
     for (int32_t i = 0; i < 4; ++i) PutMenuSprite(kLeftHighlight[i], kSaveHighlightX, kSaveHighlightY[i], 263);
-    PutMenuSprite(7, kSaveSwitchCover.x, kSaveSwitchCover.y, 147);
-    PutMenuSprite(8, kSaveNormalListCover.x, kSaveNormalListCover.y, 174);
-    PutMenuSprite(9, 89, 407, 168);
-    PutMenuSprite(10, 27, 448, 169);
-    PutMenuSprite(11, 177, 448, 170);
-    PutMenuSprite(12, 27, 448, 171);
-    PutMenuSprite(13, 177, 448, 172);
-    for (int32_t s : {8, 3, 4, 5, 6, 12, 13, 15}) ShowSprite(s, false);
-    PutMenuSprite(14, 38, 503, 225);
+    PutMenuSprite(kSwitchCover, kSaveSwitchCover.x, kSaveSwitchCover.y, 147);
+    PutMenuSprite(kNormalListCover, kSaveNormalListCover.x, kSaveNormalListCover.y, 174);
+    PutMenuSprite(kPageLabel, 89, 407, 168);
+    PutMenuSprite(kPageLeft, 27, 448, 169);
+    PutMenuSprite(kPageRight, 177, 448, 170);
+    PutMenuSprite(kPageLeftLit, 27, 448, 171);
+    PutMenuSprite(kPageRightLit, 177, 448, 172);
+    for (int32_t s : {kNormalListCover, kResumeCover, kPageLeftLit, kPageRightLit}) ShowSprite(s, false);
+    for (int32_t s : kLeftHighlight) ShowSprite(s, false);
+    PutMenuSprite(kBackHint, 38, 503, 225);
     for (int32_t r = 0; r < 5; ++r) {
-        PutMenuSprite(26 + r, 256, 40 + 109 * r, 148);
-        PutMenuSprite(31 + r, 280, 40 + 109 * r, 149 + r);
+        PutMenuSprite(kRowTens + r, 256, 40 + 109 * r, kSlotDigitCell);
+        PutMenuSprite(kRowOnes + r, 280, 40 + 109 * r, kSlotDigitCell + 1 + r);
     }
     GameState = StateSaveLoad;
     FadeInBlack(HalfSecondFrames(), 0, 0);
@@ -478,11 +491,12 @@ void SaveLoadMain() {
 }
 
 void LoadListInit() {
-    ListSetUpCommon(173);
-    PutMenuSprite(14, 38, 503, 225);
-    for (int32_t s : {8, 3, 4, 5, 6, 12, 13, 15, 7}) ShowSprite(s, false);
+    ListSetUpCommon(kLoadHeadingCell);
+    PutMenuSprite(kBackHint, 38, 503, 225);
+    for (int32_t s : {kNormalListCover, kResumeCover, kPageLeftLit, kPageRightLit, kSwitchCover}) ShowSprite(s, false);
+    for (int32_t s : kLeftHighlight) ShowSprite(s, false);
     if (ReturnState == StateTitle) {
-        ShowSprite(3, true);
+        ShowSprite(kResumeCover, true);
         SlotListFromGame = 0;
     }
     SlotListPage = SlotListPagePrev = SlotPage(SettingsBlock.lastSaveSlot);
@@ -492,8 +506,8 @@ void LoadListInit() {
 
 void SaveListInit() {
     SaveListMode = ListSaveSetUp;
-    ListSetUpCommon(146);
-    ShowSprite(7, true);
+    ListSetUpCommon(kSaveHeadingCell);
+    ShowSprite(kSwitchCover, true);
     SlotListPage = SlotListPagePrev = SlotPage(SettingsBlock.lastSaveSlot);
     SlotListPageSet(0, SlotListPage);
     SaveListMode = ListSave;
@@ -501,13 +515,14 @@ void SaveListInit() {
 
 void AutoSaveListInit() {
     SaveListMode = ListAutoSetUp;
-    ListSetUpCommon(173);
+    ListSetUpCommon(kLoadHeadingCell);
     if (ReturnState == StateTitle) SlotListFromGame = 0;
-    for (int32_t s : {4, 5, 6, 12, 13, 15}) ShowSprite(s, false);
+    for (int32_t s : kLeftHighlight) ShowSprite(s, false);
+    for (int32_t s : {kPageLeftLit, kPageRightLit}) ShowSprite(s, false);
     // Resume cannot be chosen from the title: its cover shows that.
-    ShowSprite(3, SlotListFromGame == 0);
-    ShowSprite(7, true);
-    ShowSprite(8, true);
+    ShowSprite(kResumeCover, SlotListFromGame == 0);
+    ShowSprite(kSwitchCover, true);
+    ShowSprite(kNormalListCover, true);
     ResetAllTextLayers();
     SlotListPage = SlotListPagePrev = SlotPage(static_cast<int64_t>(SettingsBlock.autoSaveCounter) - 1);
     SlotListPageSet(1, SlotListPage);
