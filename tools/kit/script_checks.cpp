@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "scenario/sjis_text.h"
 
@@ -42,6 +43,13 @@ size_t FindSjis(std::string_view s, char c, size_t from = 0) {
     return *p ? static_cast<size_t>(p - t.c_str()) : std::string::npos;
 }
 
+// Length of the first of ops (longest first) that rest starts with, or 0.
+size_t OperatorLength(std::string_view rest, std::initializer_list<const char*> ops) {
+    for (const char* op : ops)
+        if (rest.substr(0, std::strlen(op)) == op) return std::strlen(op);
+    return 0;
+}
+
 }  // namespace
 
 std::string CheckCondition(std::string_view text) {
@@ -59,13 +67,7 @@ std::string CheckCondition(std::string_view text) {
         if (n.size() > 1 && n[0] == '0') return "a flag or variable number is read by value: no leading zeros";
         if (!IsSlotNumber(n)) return "a flag or variable number must be 0 to 255";
         std::string_view rest = text.substr(2 + digits);
-        size_t opLength = 0;
-        for (const char* op : {"<=", ">=", "==", "<", ">"}) {
-            if (rest.substr(0, std::strlen(op)) == op) {
-                opLength = std::strlen(op);
-                break;
-            }
-        }
+        size_t opLength = OperatorLength(rest, {"<=", ">=", "==", "<", ">"});
         if (opLength == 0) return "the comparison must be one of < <= > >= ==";
         if (!IsSignedNumber(rest.substr(opLength))) return "the comparison must end in a number";
         return "";
@@ -90,13 +92,7 @@ std::string CheckVarText(std::string_view text) {
     size_t digits = DigitRun(text, v + 1);
     if (!IsSlotNumber(text.substr(v + 1, digits))) return "the variable number must be 0 to 255";
     std::string_view rest = text.substr(v + 1 + digits);
-    size_t opLength = 0;
-    for (const char* op : {"+=", "-=", "=", "+", "-"}) {
-        if (rest.substr(0, std::strlen(op)) == op) {
-            opLength = std::strlen(op);
-            break;
-        }
-    }
+    size_t opLength = OperatorLength(rest, {"+=", "-=", "=", "+", "-"});
     if (opLength == 0) return "the operator must be one of = += + -= -";
     if (!IsSignedNumber(rest.substr(opLength))) return "a variable text must end in its value";
     return "";
