@@ -27,8 +27,6 @@ static ScenarioStateRecord& S = ScenarioState;
 
 namespace {
 
-constexpr int32_t kIndicatorSprite = 337;
-constexpr int32_t kNamePlateSprite = 12;
 constexpr int32_t kLineBytes = 256;  // a message line after the names are put in
 constexpr int32_t kOperandLineBytes = 64;
 
@@ -306,10 +304,10 @@ void SetMessageLayer(int32_t layer, const char* text) {
 }
 
 void ShowMessageWindow() {
-    for (int32_t s = 13; s <= 19; ++s) Sprites[s].visible = 1;
-    for (int32_t s = 22; s <= 26; ++s) Sprites[s].visible = 1;
-    if (S.messageMode == MsgAuto) Sprites[25].cell = 55;
-    if (S.messageMode == MsgSkip) Sprites[26].cell = 56;
+    for (int32_t s = kWindowFrameSprite; s <= kBacklogButtonSprite; ++s) Sprites[s].visible = 1;
+    for (int32_t s = kSystemMenuButtonSprite; s <= kLastWindowSprite; ++s) Sprites[s].visible = 1;
+    if (S.messageMode == MsgAuto) Sprites[kAutoButtonSprite].cell = kAutoOnCell;
+    if (S.messageMode == MsgSkip) Sprites[kSkipButtonSprite].cell = kSkipOnCell;
 }
 
 // --- the opcodes -------------------------------------------------------------------
@@ -429,7 +427,7 @@ void ScrName() {
 
 void ScrWindowOff() {
     for (int32_t layer = 0; layer <= 5; ++layer) ResetTextLayer(layer);
-    for (int32_t s = 12; s <= 26; ++s) Sprites[s].visible = 0;
+    for (int32_t s = kNamePlateSprite; s <= kLastWindowSprite; ++s) Sprites[s].visible = 0;
     Sprites[kIndicatorSprite].visible = 0;
     std::memset(S.speakerName, 0, sizeof S.speakerName);
     S.effectBusy = 1;

@@ -6,6 +6,7 @@
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
 #include "scenario/game_state.h"
+#include "scenario/choice.h"
 #include "scenario/interpreter.h"
 #include "scenario/message.h"
 #include "scenario/picture_names.h"
@@ -15,14 +16,16 @@
 #include "screens/menu_common.h"
 #include "screens/play.h"
 #include "screens/play_rebuild.h"
+#include "screens/play_sprites.h"
 #include "screens/save_data.h"
 #include "screens/save_load.h"
 
 namespace {
 
-constexpr int32_t kPanel = 287;
-constexpr int32_t kFirstHighlight = 288;  // 288-293
+constexpr int32_t kPanel = kMenuPanelSprite;
+constexpr int32_t kFirstHighlight = kFirstMenuHighlightSprite;
 constexpr int32_t kItemCount = 6;
+constexpr int32_t kFirstPopup = 6;  // the items' popup help, in item order
 constexpr RangePair kItemBands[kItemCount] = {{184, 216}, {232, 264}, {280, 312}, {328, 360}, {376, 408}, {424, 456}};
 enum Item { ItemSave = 0, ItemLoad, ItemConfig, ItemResume, ItemTitle, ItemQuit };
 
@@ -30,10 +33,10 @@ void CloseMenu() {
     const int32_t frames = HalfSecondFrames();
     PlaySubState = SubRun;
     for (int32_t s = kPanel; s <= kFirstHighlight + 5; ++s) StartAlphaFadeOut(frames, s);
-    for (int32_t s = 12; s <= 26; ++s) StartAlphaFadeIn(frames, s);
+    for (int32_t s = kNamePlateSprite; s <= kLastWindowSprite; ++s) StartAlphaFadeIn(frames, s);
     for (int32_t layer = 0; layer <= 11; ++layer) StartAlphaFadeIn(frames, kSpriteCount + layer);
-    for (int32_t s = 27; s <= 156; ++s) StartAlphaFadeIn(frames, s);
-    StartAlphaFadeIn(frames, 337);
+    for (int32_t s = kFirstChoiceSprite; s < kFirstLitChoiceSprite; ++s) StartAlphaFadeIn(frames, s);
+    StartAlphaFadeIn(frames, kIndicatorSprite);
     WindowSelection = WindowSelectionPrev = -1;
 }
 
@@ -96,7 +99,7 @@ void SystemMenuMain() {
     if (sel >= 0 && sel < kItemCount) {
         PopupHelpState.request = 1;
         PopupByKeyboard = PlayKeyboardMode;
-        PopupHelpState.index = 6 + sel;
+        PopupHelpState.index = kFirstPopup + sel;
     } else {
         PopupHelpState.request = 0;
     }
