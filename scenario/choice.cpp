@@ -27,7 +27,9 @@ constexpr uint32_t kChoiceIdCount = sizeof(ScenarioStateRecord::choiceHistory);
 
 int32_t LeftSprite(int32_t i) { return kFirstChoiceSprite + i; }
 int32_t RightSprite(int32_t i) { return kFirstChoiceSprite + kMaxChoices + i; }
-int32_t MiddleSprite(int32_t i, int32_t tiles, int32_t k) { return kFirstChoiceSprite + 2 * kMaxChoices + i * tiles + k; }
+int32_t MiddleSprite(int32_t i, int32_t tiles, int32_t k) {
+    return kFirstChoiceSprite + 2 * kMaxChoices + i * tiles + k;
+}
 int32_t LitLeftSprite(int32_t i) { return kFirstLitChoiceSprite + i; }
 int32_t LitRightSprite(int32_t i) { return kFirstLitChoiceSprite + kMaxChoices + i; }
 int32_t LitMiddleSprite(int32_t i, int32_t tiles, int32_t k) {

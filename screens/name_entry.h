@@ -5,7 +5,9 @@
 
 #include "scenario/player_names.h"
 
-extern int32_t NameEntryFocus;      // -1 none, 0 family field, 1 given field, 2 reset, 3 start
+// What has the name entry's focus.
+enum NameEntryFocusValue : int32_t { FocusNone = -1, FocusFamily = 0, FocusGiven = 1, FocusReset = 2, FocusStart = 3 };
+extern int32_t NameEntryFocus;      // a NameEntryFocusValue
 extern int32_t NameEntryCaret;      // caret in two-byte characters
 extern int32_t NameEntryComposing;  // 1 while a composition runs
 extern int32_t NameEntryCommitted;  // 1 after a composition ended
