@@ -290,8 +290,7 @@ void ScenePageLoad(int32_t page) {
         ExtrasPlace(kTileSpriteBase + t, TileX(t), TileY(t), tile.hasAny ? tile.cells[0] : kPlaceholderCell, true);
         ExtrasPlace(kTileFrameBase + t, TileX(t) - 2, TileY(t) - 2, 393, false);
     }
-    ExtrasPlace(229, 400, 528, 106, true);
-    ExtrasPlace(230, 440, 528, 107 + page, true);
+    ShowPageNumber(page);
 }
 
 void SceneListInit() {
@@ -302,7 +301,7 @@ void SceneListInit() {
     SceneRate = 0;
     e.page = 0;
     ScenePageLoad(0);
-    CreateRateAndPager(106, 109);
+    CreateRateAndPager(kScenePages);
     for (int32_t s = 0; s < kSceneCount; ++s) SceneUnlockCount += SceneUnlocked(s);
     SceneRate = SceneUnlockCount * kSceneRateStep;
     ShowRate(SceneRate);
