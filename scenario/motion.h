@@ -59,9 +59,8 @@ void UpdateSpriteMove();
 void UpdateCharMove();
 void UpdateCharSwayX();
 void UpdateCharSwayY();
-// These two step the event picture, not a character: A its unsynchronised
-// arrival, B its unsynchronised leaving.  They keep the names the per-frame
-// table has always called them by.
+// Despite their names these two step the event picture, not a character:
+// A its unsynchronised arrival, B its unsynchronised leaving.
 void UpdateCharTweenA();
 void UpdateCharTweenB();
 void UpdateBgMove();
