@@ -42,7 +42,7 @@ protected:
         SettingsBlock.popupHelpOn = 1;
         SettingsBlock.navigator = 1;
         GameState = StateTitle;
-        PlaySubState = SubResume;
+        PlaySubState = 0;
         DialogReturnState = -1;
         PopupByKeyboard = 0;
     }

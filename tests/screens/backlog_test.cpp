@@ -82,7 +82,7 @@ protected:
         std::strcpy(ScenarioState.speakerName, "Name");
         std::strcpy(ScenarioState.lines[0], "line one");
         WindowSelection = WindowSelectionPrev = -1;
-        PlaySubState = SubBacklogInit;
+        PlaySubState = 2;
         savedVoices = VoiceTable;
     }
     void TearDown() override {
@@ -108,7 +108,7 @@ TEST_F(BacklogTest, RecordsFlattenIntoLinesWithVoicesAndTheGreyPick) {
     AddChoice(2, {"yes", "no"}, 4);      // a pick past the record greys nothing
     AddMessage("Bo", {"end"}, -1);
     BacklogInit();
-    EXPECT_EQ(PlaySubState, SubBacklog);
+    EXPECT_EQ(PlaySubState, 3);
     ASSERT_EQ(BacklogViewTotal, 4 + 5 + 4 + 3);
     EXPECT_STREQ(BacklogViewLines[0], "Ann");
     EXPECT_STREQ(BacklogViewLines[2], "again");
@@ -231,7 +231,7 @@ TEST_F(BacklogTest, AVoiceIconReplaysItsLineAndStopsTheSlotFirst) {
     EXPECT_EQ(SoundSlots[SlotVoice].loaded, 1);
     EXPECT_EQ(IsSoundPlaying(SlotVoice), 1);
     EXPECT_EQ(Sprites[303].cell, 77);
-    EXPECT_EQ(PlaySubState, SubBacklog);  // a click on an icon does not close
+    EXPECT_EQ(PlaySubState, 3);  // a click on an icon does not close
     Point(260, 40 + 32 * 13 + 5);
     MouseState.pressed[0] = 1;
     Frame();
@@ -252,13 +252,13 @@ TEST_F(BacklogTest, OnlyTheCloseKeysAndTheCloseButtonClose) {
     };
     for (const Case& c : cases) {
         AddMessage("Ann", {"hi"}, -1);
-        PlaySubState = SubBacklogInit;
+        PlaySubState = 2;
         BacklogInit();
         Point(c.x, c.y);
         if (c.key) KeyboardState.pressed[c.key] = 1;
         if (c.button >= 0) MouseState.pressed[c.button] = 1;
         Frame();
-        EXPECT_EQ(PlaySubState, c.closes ? SubRun : SubBacklog) << int(c.key) << " " << c.button << " " << c.x;
+        EXPECT_EQ(PlaySubState, c.closes ? 1 : 3) << int(c.key) << " " << c.button << " " << c.x;
         if (c.closes) {
             EXPECT_EQ(Sprites[294].visible, 0);
             EXPECT_EQ(Sprites[14].visible, 1);

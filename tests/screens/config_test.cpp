@@ -341,7 +341,7 @@ TEST_F(ConfigTest, ARightClickLeavesAtOnceEvenWhileFadingIn) {
     Frame();
     EXPECT_EQ(GameState, StatePlay);
     EXPECT_EQ(RebuildOnResume, 1);
-    EXPECT_EQ(PlaySubState, SubResume);
+    EXPECT_EQ(PlaySubState, 0);
     EXPECT_EQ(ReadBytes("SAVE/sys.dat").size(), sizeof(SettingsBlockRecord));
 }
 

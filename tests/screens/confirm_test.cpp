@@ -259,7 +259,7 @@ TEST_F(ConfirmTest, EachKindsYes) {
         ASSERT_GE(LoadBgm("SOUND/BGM/bgm020.ogg"), 0);
         LoadSe(SlotScriptSe, kSystemSoundNames[0]);
         LoadSe(SlotVoice, kSystemSoundNames[1]);
-        PlaySubState = SubResume;
+        PlaySubState = 0;
         QuickLoadPending = 1;
         PlatformImeOpen();
         Open(c.kind, 31);
@@ -282,7 +282,7 @@ TEST_F(ConfirmTest, EachKindsYes) {
             EXPECT_EQ(PlatformImeIsOpen(), 0);
         }
         if (c.kind >= 4) {
-            EXPECT_EQ(PlaySubState, SubLoad);
+            EXPECT_EQ(PlaySubState, 6);
             EXPECT_EQ(QuickLoadPending, 0);
         }
         // The dialog stays up until the next screen clears it.

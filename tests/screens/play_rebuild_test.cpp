@@ -369,7 +369,7 @@ TEST_F(PlayRebuildTest, ALoadAppliesOnlyARecordThatReadsAndOtherwiseGoesToTheTit
     SlotListPage = 2;
     SlotListSelection = 3;
     QuickLoadPending = 0;
-    PlaySubState = SubLoad;
+    PlaySubState = 6;
     WindowHidden = 1;
     PlayLoad();
     EXPECT_EQ(GameState, StatePlay);
@@ -381,7 +381,7 @@ TEST_F(PlayRebuildTest, ALoadAppliesOnlyARecordThatReadsAndOtherwiseGoesToTheTit
     EXPECT_EQ(FadeState.drawSlot, 1058);
     EXPECT_EQ(FadeState.busy, 1);
     EXPECT_EQ(FadeState.frames, 16);
-    EXPECT_EQ(PlaySubState, SubResume);
+    EXPECT_EQ(PlaySubState, 0);
     EXPECT_EQ(WindowHidden, 0);
     EXPECT_EQ(Sprites[294].visible, 0);
 

@@ -80,7 +80,7 @@ protected:
         SlotListFromGame = 1;
         ReturnState = StatePlay;
         RebuildOnResume = 0;
-        PlaySubState = SubRun;
+        PlaySubState = 1;
         ConfirmKind = -1;
     }
     void TearDown() override {
@@ -383,7 +383,7 @@ TEST_F(SaveLoadTest, TheLeftColumnByKeyboardAndItsDecisions) {
     Click(100, 140);
     EXPECT_EQ(GameState, StatePlay);
     EXPECT_EQ(RebuildOnResume, 1);
-    EXPECT_EQ(PlaySubState, SubResume);
+    EXPECT_EQ(PlaySubState, 0);
 }
 
 TEST_F(SaveLoadTest, TheSaveListsKeysOnlyEnterKeyboardModeFromTheMouseAndKeepTheCursor) {

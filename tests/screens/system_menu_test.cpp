@@ -42,7 +42,7 @@ protected:
         for (int s = 0; s <= 26; ++s) SetSprite(s, 0x13, 0, 0, 0, 0, 192);
         std::memset(&ScenarioState, 0, sizeof ScenarioState);
         GameState = StatePlay;
-        PlaySubState = SubSystemMenuInit;
+        PlaySubState = 4;
         ReplayMode = 0;
         PlayKeyboardMode = 0;
         WindowSelection = WindowSelectionPrev = -1;
@@ -79,7 +79,7 @@ protected:
 
 TEST_F(SystemMenuTest, InputWaitsWhileThePanelFadesIn) {
     SystemMenuInit();
-    EXPECT_EQ(PlaySubState, SubSystemMenu);
+    EXPECT_EQ(PlaySubState, 5);
     EXPECT_EQ(Sprites[287].alpha, 0);
     EXPECT_EQ(Sprites[287].alphaFadeFrames, 25);
     SystemMenuMain();
@@ -90,7 +90,7 @@ TEST_F(SystemMenuTest, InputWaitsWhileThePanelFadesIn) {
         MouseState.pressed[1] = 1;
         Frame();
         EXPECT_EQ(WindowSelection, -1) << frames;
-        EXPECT_EQ(PlaySubState, SubSystemMenu) << frames;
+        EXPECT_EQ(PlaySubState, 5) << frames;
     }
     EXPECT_EQ(frames, 25);
     EXPECT_EQ(Sprites[287].alpha, 255);
@@ -137,7 +137,7 @@ TEST_F(SystemMenuTest, SaveAndLoadAreRefusedSilentlyInAReplay) {
             SoundSlots[SlotSeDecide].state = kSoundStopped;
             ClickItem(item);
             EXPECT_EQ(GameState, StatePlay);
-            EXPECT_EQ(PlaySubState, SubSystemMenu);
+            EXPECT_EQ(PlaySubState, 5);
             EXPECT_EQ(SaveListMode, -1);
             EXPECT_EQ(FadeState.busy, 0);
         }
@@ -230,7 +230,7 @@ TEST_F(SystemMenuTest, ACharacterLeavingWithoutAWaitIsGoneWhenTheMenuLeadsAway) 
 
 TEST_F(SystemMenuTest, CancellingClosesLikeResume) {
     for (int how = 0; how < 4; ++how) {
-        PlaySubState = SubSystemMenuInit;
+        PlaySubState = 4;
         Open();
         MouseState.x = 400;
         MouseState.y = 190;
@@ -241,7 +241,7 @@ TEST_F(SystemMenuTest, CancellingClosesLikeResume) {
         if (how == 2) KeyboardState.pressed[DIK_BACK] = 1;
         if (how == 3) KeyboardState.pressed[DIK_DELETE] = 1;
         Frame();
-        EXPECT_EQ(PlaySubState, SubRun) << how;
+        EXPECT_EQ(PlaySubState, 1) << how;
         EXPECT_EQ(WindowSelection, -1) << how;
         EXPECT_EQ(WindowSelectionPrev, -1) << how;
         EXPECT_EQ(GameState, StatePlay);
