@@ -57,7 +57,7 @@ constexpr std::array<Tab, 4> kTabs = {{
     {{0, 229, 304, 600}, 25, 0, 0},
 }};
 constexpr int32_t kTabCount = 3;  // the keys reach the first three
-constexpr int32_t kSliderPopup = 19;  // a slider selected by the keys, off its label
+constexpr int32_t kSliderPopup = 19;  // a slider selected, the pointer on no label
 
 bool VolumePage() { return ConfigPage == ConfigVolumeSetUp || ConfigPage == ConfigVolume; }
 const ConfigPageRows& Page() { return VolumePage() ? kVolumePageRows : kEnvPageRows; }
