@@ -1,11 +1,13 @@
-// The screens' shared cursor record: when keyboard control ends, what is
-// remembered of the pointer, and when a new selection sounds.
+// The screens' shared helpers: the cursor record (when keyboard control
+// ends, what is remembered of the pointer, when a new selection sounds) and
+// the length of a screen fade.
 #include "screens/menu_common.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "runtime/draw_thread.h"
 #include "runtime/input.h"
 #include "runtime/sound.h"
 #include "runtime/window.h"
@@ -27,7 +29,10 @@ protected:
         RememberedY = 200;
         Selection = SelectionPrev = -1;
     }
-    void TearDown() override { GameTearDown(); }
+    void TearDown() override {
+        DrawFps = 0;
+        GameTearDown();
+    }
 };
 
 TEST_F(MenuCursorTest, ThePointerIsOffOnlyWhenItLeftOnBothAxes) {
@@ -74,6 +79,16 @@ TEST_F(MenuCursorTest, TheCursorSoundsOnlyForAMoveOntoAnotherItem) {
         Selection = c.now;
         SoundOnNewSelection(kCursor);
         EXPECT_EQ(IsSoundPlaying(SlotSeCursor), c.sound ? 1 : 0) << c.prev << " -> " << c.now;
+    }
+}
+
+TEST_F(MenuCursorTest, AScreenFadeLastsHalfASecondAtTheMeasuredRate) {
+    struct Case {
+        int32_t fps, frames;
+    } cases[] = {{50, 25}, {60, 31}, {30, 15}, {0, 31}, {-5, 31}, {2000, 500}};
+    for (const Case& c : cases) {
+        DrawFps = c.fps;
+        EXPECT_EQ(HalfSecondFrames(), c.frames) << c.fps;
     }
 }
 
