@@ -68,14 +68,14 @@ void DefineCells() {
 }
 
 void CreateFrameSprites() {
-    ExtrasPlace(0, 0, 0, 191, true);
-    ExtrasPlace(1, 10, 16, 86, true);
-    ExtrasPlace(2, kExtrasSidePanel.x, kExtrasSidePanel.y, 87, true);
+    ExtrasPlace(kBackdropSprite, 0, 0, 191, true);
+    ExtrasPlace(kHeadingSprite, 10, 16, 86, true);
+    ExtrasPlace(kSidePanelSprite, kExtrasSidePanel.x, kExtrasSidePanel.y, 87, true);
     for (int32_t e = 0; e < 5; ++e) {
         ExtrasPlace(kSideHighlight[e], kExtrasSideMarkX, SideMenuBands[e].lo, 263, false);
         ExtrasPlace(kSideMarker[e], kExtrasSideMarkX, SideMenuBands[e].lo, 126, false);
     }
-    ExtrasPlace(9, kExtrasEndingOverlay.x, kExtrasEndingOverlay.y, 230, true);
+    ExtrasPlace(kEndingOverlaySprite, kExtrasEndingOverlay.x, kExtrasEndingOverlay.y, 230, true);
     ExtrasPlace(kPortraitSprite, 24, 400, kPortraitCellBase + ExtrasNavigator(), true);
 }
 
@@ -172,8 +172,14 @@ void ExtrasPlace(int32_t sprite, double x, double y, int32_t cell, bool shown) {
     Sprites[sprite].visible = shown ? 1 : 0;
 }
 
+void ExtrasHideOtherMarks(int32_t ownEntry) {
+    for (int32_t entry = EntryGallery; entry <= EntryTitle; ++entry)
+        if (entry != ownEntry) Sprites[kSideMarker[entry]].visible = 0;
+    Sprites[kSideHighlight[ownEntry]].visible = 0;
+}
+
 void ExtrasClearSubScreenSprites() {
-    for (int32_t s = 73; s < kSpriteCount; ++s)
+    for (int32_t s = kFirstSubScreenSprite; s < kSpriteCount; ++s)
         if (s != kPopupSprite && s != kCursorSprite) ClearSprite(s);
 }
 

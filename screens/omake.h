@@ -61,6 +61,11 @@ inline constexpr char kExtrasBgm[] = "SOUND/BGM/bgm020.ogg";
 inline constexpr int32_t kPortraitSprite = 14;
 inline constexpr int32_t kSideHighlight[5] = {3, 5, 7, 10, 15};
 inline constexpr int32_t kSideMarker[5] = {4, 6, 8, 11, 13};
+inline constexpr int32_t kBackdropSprite = 0, kHeadingSprite = 1, kSidePanelSprite = 2, kEndingOverlaySprite = 9;
+// The sub-screens' sprites start here; the sound room's and the ending
+// list's first are their strip, the strip mirrored below, and the panel.
+inline constexpr int32_t kFirstSubScreenSprite = 73;
+inline constexpr int32_t kStripSprite = 73, kStripMirrorSprite = 74, kPanelSprite = 75;
 
 void OmakeInit();  // state 60
 void OmakeMain();  // state 61, every frame
@@ -80,6 +85,9 @@ void ExtrasRequestPopup(int32_t index);
 void ExtrasPlace(int32_t sprite, double x, double y, int32_t cell, bool shown);
 // Clears sprites 73-1041 but the popup balloon and the cursor.
 void ExtrasClearSubScreenSprites();
+// A sub-screen's entry in the side menu as its set-up leaves it: the other
+// entries' marks and its own highlight hidden.
+void ExtrasHideOtherMarks(int32_t ownEntry);
 // The three sheets into texture slots 0-2.
 void ExtrasLoadSheets();
 // The navigator's line of the row into slot 12, played once.

@@ -305,7 +305,7 @@ void SceneListInit() {
     for (int32_t s = 0; s < kSceneCount; ++s) SceneUnlockCount += SceneUnlocked(s);
     SceneRate = SceneUnlockCount * kSceneRateStep;
     ShowRate(SceneRate);
-    for (int32_t s : {4, 6, 11, 13, 7}) Sprites[s].visible = 0;
+    ExtrasHideOtherMarks(EntrySceneList);
     if (e.keyboardMode == 1) e.sideMenuFocus = 0;
     e.item = 0;
     e.page = 0;
@@ -321,16 +321,16 @@ void EndingListInit() {
     ExtrasStateRecord& e = ExtrasState;
     ClearScreenCells();
     ExtrasClearSubScreenSprites();
-    ExtrasPlace(73, kEndingStrip.x, kEndingStrip.y, 128, true);
-    SetSprite(74, SpriteMirrorY, 0, 0, kEndingStrip.x, 575, 128);
-    ExtrasPlace(75, kEndingPanel.x, kEndingPanel.y, 250, true);
+    ExtrasPlace(kStripSprite, kEndingStrip.x, kEndingStrip.y, 128, true);
+    SetSprite(kStripMirrorSprite, SpriteMirrorY, 0, 0, kEndingStrip.x, 575, 128);
+    ExtrasPlace(kPanelSprite, kEndingPanel.x, kEndingPanel.y, 250, true);
     for (int32_t i = 0; i < kEndingCount; ++i) {
         EndingUnlocked[i] = (SettingsBlock.endingBits >> i) & 1;
         ExtrasPlace(kEndingPicture + i, kEndingPlaces[i].x, kEndingPlaces[i].y, 257 + i, EndingUnlocked[i] != 0);
         ExtrasPlace(kEndingLit + i, kEndingPlaces[i].x, kEndingPlaces[i].y, 251 + i, false);
     }
-    for (int32_t s : {4, 6, 8, 13, 10}) Sprites[s].visible = 0;
-    Sprites[11].visible = 1;
+    ExtrasHideOtherMarks(EntryEndingList);
+    Sprites[kSideMarker[EntryEndingList]].visible = 1;
     if (e.keyboardMode == 1) e.sideMenuFocus = 0;
     e.item = 0;
     e.subState = ExtrasEndingList;

@@ -163,14 +163,14 @@ void SoundRoomInit() {
     ExtrasStateRecord& e = ExtrasState;
     ClearScreenCells();
     ExtrasClearSubScreenSprites();
-    ExtrasPlace(73, kSoundRoomStrip.x, kSoundRoomStrip.y, 128, true);
-    SetSprite(74, SpriteMirrorY, 0, 0, kSoundRoomStrip.x, 493, 128);
-    ExtrasPlace(75, kSoundRoomPanel.x, kSoundRoomPanel.y, 121, true);
+    ExtrasPlace(kStripSprite, kSoundRoomStrip.x, kSoundRoomStrip.y, 128, true);
+    SetSprite(kStripMirrorSprite, SpriteMirrorY, 0, 0, kSoundRoomStrip.x, 493, 128);
+    ExtrasPlace(kPanelSprite, kSoundRoomPanel.x, kSoundRoomPanel.y, 121, true);
     for (int32_t t = 0; t < kSoundRoomTrackCount; ++t) ExtrasPlace(kMarkerBase + t, MarkerX(t), MarkerY(t), kMarkerCell, false);
     ExtrasPlace(116, kSoundRoomButtons.x, kSoundRoomButtons.y, 117, true);
     ExtrasPlace(kReplayLit, kSoundRoomButtonLit[0].x, kSoundRoomButtonLit[0].y, 118, false);
     ExtrasPlace(kStopLit, kSoundRoomButtonLit[1].x, kSoundRoomButtonLit[1].y, 119, false);
-    for (int32_t s : {4, 8, 11, 13, 5}) Sprites[s].visible = 0;
+    ExtrasHideOtherMarks(EntrySoundRoom);
     if (e.keyboardMode == 1) e.sideMenuFocus = 0;
     SoundRoomPlaying = 0;
     SoundRoomTrack = 0;
