@@ -73,9 +73,17 @@ constexpr Rgb kRowColours[3][2] = {
 
 enum ListKind { KindLoad = 0, KindSave = 1, KindAuto = 2 };
 
+// The items of the left column: four in the column, then the page arrows
+// (the keys reach the pager as one item, at the left arrow's number).
+enum LeftItem : int32_t { LeftResume = 0, LeftTitle, LeftQuit, LeftSwitch, LeftPageBack, LeftPageOn };
+constexpr int32_t kColumnItems = 4, kKeyItems = 5;
+// Their popup help; the list switch says where it leads.
+constexpr int32_t kColumnPopups[3] = {9, 10, 11};
+constexpr int32_t kToAutoListPopup = 42, kToManualListPopup = 43;
+
 constexpr RangePair kRowBands[5] = {{30, 130}, {139, 239}, {248, 348}, {356, 456}, {464, 564}};
-// Where the keys put the cursor on items 0 to 4.
-constexpr int32_t kLeftCursor[5][2] = {{85, 158}, {105, 223}, {105, 287}, {58, 343}, {116, 415}};
+// Where the keys put the cursor on each item they reach.
+constexpr int32_t kLeftCursor[kKeyItems][2] = {{85, 158}, {105, 223}, {105, 287}, {58, 343}, {116, 415}};
 // Any point of the left column serves after leaving the rows: the title item's.
 constexpr int32_t kLeftWarpX = 105, kLeftWarpY = 223;
 
@@ -154,19 +162,19 @@ void OpenDialog(int32_t kind) {
 }
 
 bool ItemSelectable(int32_t item) {
-    if (item == 0) return SlotListFromGame == 1;
-    if (item == 3) return CurrentList() != KindSave;
-    return item >= 1 && item <= 4;
+    if (item == LeftResume) return SlotListFromGame == 1;
+    if (item == LeftSwitch) return CurrentList() != KindSave;
+    return item >= LeftTitle && item <= LeftPageBack;
 }
 
 int32_t LeftItemAt(int32_t x, int32_t y) {
     if (446 < y && y < 471) {
-        if (27 < x && x < 50) return 4;
-        if (176 < x && x < 201) return 5;
+        if (27 < x && x < 50) return LeftPageBack;
+        if (176 < x && x < 201) return LeftPageOn;
         return -1;
     }
     if (!(9 < x && x < 199)) return -1;
-    int32_t item = GetRangeIndex(0, 4, y, kSaveColumnBands);
+    int32_t item = GetRangeIndex(0, kColumnItems, y, kSaveColumnBands);
     return item >= 0 && ItemSelectable(item) ? item : -1;
 }
 
@@ -176,13 +184,13 @@ int32_t RowAt(int32_t x, int32_t y) {
 }
 
 int32_t StepItem(int32_t item, int32_t direction) {
-    int32_t start = item >= 0 && item <= 4 ? item : (direction > 0 ? -1 : 5);
+    int32_t start = item >= 0 && item < kKeyItems ? item : (direction > 0 ? -1 : kKeyItems);
     int32_t next = start;
-    for (int32_t tries = 0; tries < 6; ++tries) {
-        next = (next + direction + 5) % 5;
+    for (int32_t tries = 0; tries <= kKeyItems; ++tries) {
+        next = (next + direction + kKeyItems) % kKeyItems;
         if (ItemSelectable(next)) return next;
     }
-    return 1;
+    return LeftTitle;
 }
 
 void TurnPage(int32_t direction) {
@@ -215,10 +223,10 @@ void LeftColumn() {
             PlaySoundSlot(SlotSeCursor, 0);
         }
     }
-    if (sel == 4 && (KeyPressed(DIK_LEFT) || KeyPressed(DIK_RIGHT))) {
+    if (sel == LeftPageBack && (KeyPressed(DIK_LEFT) || KeyPressed(DIK_RIGHT))) {
         SlotListKeyboardMode = 1;
         TurnPage(KeyPressed(DIK_LEFT) ? -1 : 1);
-    } else if (sel >= 0 && sel <= 3 && KeyPressed(DIK_RIGHT)) {
+    } else if (sel >= 0 && sel < kColumnItems && KeyPressed(DIK_RIGHT)) {
         SlotListKeyboardMode = 1;
         SlotListFocusLeft = 0;
         sel = 0;
@@ -228,12 +236,12 @@ void LeftColumn() {
     bool highlightShown = false;
     if (SlotListKeyboardMode == 0) {
         sel = LeftItemAt(MouseState.x, MouseState.y);
-        if (sel >= 0 && sel <= 3) ShowSprite(kLeftHighlight[sel], highlightShown = true);
-        if (sel == 4) ShowSprite(kPageLeftLit, true);
-        if (sel == 5) ShowSprite(kPageRightLit, true);
+        if (sel >= 0 && sel < kColumnItems) ShowSprite(kLeftHighlight[sel], highlightShown = true);
+        if (sel == LeftPageBack) ShowSprite(kPageLeftLit, true);
+        if (sel == LeftPageOn) ShowSprite(kPageRightLit, true);
         SoundOnNewSelection(kSlotListCursor);
-    } else if (sel >= 0 && sel <= 4) {
-        if (sel <= 3) {
+    } else if (sel >= 0 && sel < kKeyItems) {
+        if (sel < kColumnItems) {
             ShowSprite(kLeftHighlight[sel], highlightShown = true);
             PopupAnchorX = Sprites[kLeftHighlight[sel]].x;
             PopupAnchorY = Sprites[kLeftHighlight[sel]].y;
@@ -243,8 +251,9 @@ void LeftColumn() {
         }
         PlaceCursor(kSlotListCursor, kLeftCursor[sel][0], kLeftCursor[sel][1]);
     }
-    const int32_t ids[4] = {9, 10, 11, list == KindAuto ? 43 : 42};
-    if (sel >= 0 && sel <= 3 && (sel != 0 || highlightShown)) {
+    const int32_t ids[kColumnItems] = {kColumnPopups[0], kColumnPopups[1], kColumnPopups[2],
+                                       list == KindAuto ? kToManualListPopup : kToAutoListPopup};
+    if (sel >= 0 && sel < kColumnItems && (sel != LeftResume || highlightShown)) {
         if (sel == SlotListSelectionPrev) {
             PopupHelpState.request = 1;
             PopupHelpState.index = ids[sel];
@@ -259,26 +268,26 @@ void LeftColumn() {
     if (DecidePressed()) {
         PopupHelpState.request = 0;
         switch (sel) {
-            case 0:
+            case LeftResume:
                 if (SlotListFromGame == 1) {
                     PlaySoundSlot(SlotSeDecide, 0);
                     BackToPlay();
                 }
                 break;
-            case 1:
-            case 2:
+            case LeftTitle:
+            case LeftQuit:
                 PlaySoundSlot(SlotSeDecide, 0);
-                OpenDialog(sel == 1 ? DialogToTitle : DialogQuit);
+                OpenDialog(sel == LeftTitle ? DialogToTitle : DialogQuit);
                 break;
-            case 3:
+            case LeftSwitch:
                 if (list != KindSave) {
                     PlaySoundSlot(SlotSeDecide, 0);
                     SaveListMode = list == KindLoad ? ListAutoSetUp : ListLoadSetUp;
                 }
                 break;
-            case 4:
-            case 5:
-                if (MouseState.pressed[0]) TurnPage(sel == 4 ? -1 : 1);
+            case LeftPageBack:
+            case LeftPageOn:
+                if (MouseState.pressed[0]) TurnPage(sel == LeftPageBack ? -1 : 1);
                 break;
             default:
                 break;
@@ -302,7 +311,7 @@ void Rows() {
         SlotListKeyboardMode = 1;
         // Keyboard mode lasts while the pointer stays where it is now.
         RememberPointer(kSlotListCursor);
-        sel = list != KindSave && SlotListFromGame == 0 ? 1 : 0;
+        sel = list != KindSave && SlotListFromGame == 0 ? LeftTitle : LeftResume;
         PlaySoundSlot(SlotSeCursor, 0);
         if (list != KindSave) {
             EndFrame();
@@ -330,7 +339,7 @@ void Rows() {
     } else if (BackKeyPressed()) {
         SlotListFocusLeft = 1;
         SlotListKeyboardMode = 1;
-        sel = 1;
+        sel = LeftTitle;
         ColourRows(-1);
         WarpToLeftColumn();
     }
