@@ -188,9 +188,13 @@ const CachedGlyph* LookUp(FontRecord& f, uint32_t code) {
 
 }  // namespace
 
-// fontconfig loses a pattern or two while it parses its configuration files;
-// the leak checker of sanitised builds is told to look past that library.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// The leak checker of sanitised builds is told to look past two libraries'
+// own losses: fontconfig loses a pattern or two while it parses its
+// configuration files, and vorbisfile a few bytes of serial-number lists when
+// a chained stream's later link fails to open, which no caller can free.
+// (Kept here because every program that links the platform layer takes this
+// file in.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libvorbisfile.so\n"; }
 
 void GlyphSetSource(GlyphSource source) {
     GlyphReleaseAll();

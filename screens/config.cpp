@@ -22,6 +22,7 @@
 #include "screens/play.h"
 #include "screens/play_rebuild.h"
 #include "screens/save_data.h"
+#include "screens/sheet_cells.h"
 #include "screens/sys_data.h"
 
 int32_t ConfigPage = 0;
@@ -35,44 +36,11 @@ ConfigWorkRecord ConfigWork;
 
 namespace {
 
-struct CellRect {
-    int16_t cell, slot, x, y, w, h;
-};
-
-// The screen's cells.  The popup-help row and the voice switches show the
-// effects row's faces; their cells are cut here below 50.
-constexpr int16_t kOnSelectedCell = 30, kOnHoverCell = 31, kOffSelectedCell = 32, kOffHoverCell = 33;
-constexpr CellRect kCells[] = {
-    {191, 0, 0, 0, 800, 600},    {132, 1, 112, 72, 208, 80},  {133, 1, 0, 0, 110, 154},
-    {50, 1, 312, 0, 28, 34},     {232, 1, 648, 392, 229, 296}, {233, 1, 0, 360, 93, 91},
-    {242, 1, 96, 360, 93, 91},   {234, 1, 272, 360, 69, 67},  {243, 1, 200, 360, 69, 67},
-    {235, 1, 0, 464, 150, 142},  {244, 1, 152, 464, 150, 142}, {236, 1, 416, 464, 111, 117},
-    {245, 1, 304, 464, 111, 117}, {237, 1, 584, 464, 53, 52}, {246, 1, 528, 464, 53, 52},
-    {210, 1, 712, 0, 212, 24},   {211, 1, 712, 32, 212, 24},  {212, 1, 720, 192, 190, 192},
-    {134, 1, 344, 0, 362, 60},   {213, 1, 0, 240, 256, 80},   {141, 1, 0, 160, 130, 32},
-    {12, 1, 0, 200, 96, 32},     {13, 1, 104, 200, 96, 32},   {14, 1, 112, 32, 60, 32},
-    {15, 1, 112, 0, 60, 32},     {16, 1, 360, 64, 96, 32},    {17, 1, 456, 64, 96, 32},
-    {18, 1, 172, 32, 138, 32},   {19, 1, 172, 0, 138, 32},    {22, 1, 182, 160, 45, 32},
-    {24, 1, 136, 160, 45, 32},   {26, 1, 286, 160, 58, 32},   {28, 1, 228, 160, 58, 32},
-    {kOnSelectedCell, 1, 182, 160, 45, 32}, {kOnHoverCell, 1, 136, 160, 45, 32},
-    {kOffSelectedCell, 1, 286, 160, 58, 32}, {kOffHoverCell, 1, 228, 160, 58, 32},
-    {217, 1, 720, 64, 152, 124}, {218, 1, 0, 328, 190, 24},   {219, 1, 368, 104, 120, 284},
-    {220, 1, 496, 104, 214, 162},
-};
-constexpr int32_t kHandleCell = 135, kHandleActiveCell = 241;
 
 constexpr int32_t kTabHighlight = 53;  // 53-55
 constexpr int32_t kVolumeMark = 56, kEnvMark = 57, kRowMarker = 59;
 constexpr int32_t kTextHandle = 42, kWaitHandle = 43;
 constexpr int32_t kMusicHandle = 7;  // 7-9
-
-struct Flower {
-    int32_t sprite, bit, x, y, closed, open;
-};
-constexpr std::array<Flower, 5> kFlowers = {{
-    {61, 2, 128, 505, 233, 242}, {62, 1, 141, 418, 234, 243}, {63, 0, 27, 387, 235, 244},
-    {64, 3, 14, 307, 236, 245},  {65, 4, 3, 401, 237, 246},
-}};
 
 struct Box {
     int32_t x0, x1, y0, y1;  // strict bounds
@@ -165,7 +133,9 @@ int32_t SettingStep(int32_t row) { return Clamp(Setting(row), SliderTop()); }
 int32_t OptionSetting(int32_t row) { return Setting(row) ? 1 : 0; }
 
 int32_t HandleSprite(int32_t row) { return VolumePage() ? kMusicHandle + row : (row == 0 ? kTextHandle : kWaitHandle); }
-double HandleX(int32_t step) { return VolumePage() ? 480 + 32 * step : 354 + 32 * step; }
+double HandleX(int32_t step) {
+    return VolumePage() ? kVolumeHandleX0 + kVolumeHandleStep * step : kEnvHandleX0 + kEnvHandleStep * step;
+}
 int32_t StepAt(int32_t x) { return VolumePage() ? VolumeSliderStep(x) : EnvSliderStep(x); }
 void ApplyVolume(int32_t row, int32_t level) {
     if (row == 0) SetBgmVolume(level);
@@ -521,10 +491,7 @@ void ConfigInit() {
     ClearScreenSprites();
     LoadFixedSheet(0, SheetBackdrop, -1);
     LoadFixedSheet(1, SheetSetup, SheetSetupMask);
-    for (const CellRect& c : kCells)
-        SetCell(c.cell, c.slot, c.x, c.y, c.w, c.h);
-    SetCellPivot(kHandleCell, 1, 328, 64, 32, 22, 16, 11);
-    SetCellPivot(kHandleActiveCell, 1, 328, 86, 32, 22, 16, 11);
+    for (const SheetCell& c : kConfigCells) SetCellPivot(c.cell, c.slot, c.x, c.y, c.w, c.h, c.pivotX, c.pivotY);
 
     const SettingsBlockRecord& s = SettingsBlock;
     ConfigWork.textSpeed = Clamp(s.textSpeed, 10);
@@ -536,13 +503,13 @@ void ConfigInit() {
 
     PutMenuSprite(0, 0, 0, 191);
     PutMenuSprite(1, 10, 16, 132);
-    PutMenuSprite(2, 60, 132, 133);
-    for (int32_t i = 0; i < 3; ++i) PutMenuSprite(kTabHighlight + i, 10, 120 + 64 * i, 263);
-    PutMenuSprite(kVolumeMark, 10, 120, 126);
-    PutMenuSprite(kEnvMark, 10, 184, 126);
+    PutMenuSprite(2, kConfigTabLabels.x, kConfigTabLabels.y, 133);
+    for (int32_t i = 0; i < 3; ++i) PutMenuSprite(kTabHighlight + i, kConfigTabX, kConfigTabY[i], 263);
+    PutMenuSprite(kVolumeMark, kConfigTabX, kConfigTabY[0], 126);
+    PutMenuSprite(kEnvMark, kConfigTabX, kConfigTabY[1], 126);
     PutMenuSprite(kRowMarker, 282, 63, 50);
-    PutMenuSprite(60, 0, 304, 232);
-    for (const Flower& f : kFlowers)
+    PutMenuSprite(60, kFlowerBed.x, kFlowerBed.y, 232);
+    for (const FlowerPlace& f : kFlowers)
         PutMenuSprite(f.sprite, f.x, f.y, (s.flowerBits >> f.bit) & 1 ? f.open : f.closed);
     for (int32_t sprite : {53, 54, 55, 56, 57, 59}) ShowSprite(sprite, false);
 
@@ -583,19 +550,19 @@ void VolumePageInit() {
     ConfigWork.bgmVolume = Clamp(s.bgmVolume, 6);
     ConfigWork.seVolume = Clamp(s.seVolume, 6);
     ConfigWork.voiceVolume = Clamp(s.voiceVolume, 6);
-    PutMenuSprite(3, 283, 62, 217);
-    PutMenuSprite(4, 284, 215, 218);
-    PutMenuSprite(5, 353, 257, 219);
-    PutMenuSprite(6, 473, 31, 220);
+    PutMenuSprite(3, kVolumeLabels.x, kVolumeLabels.y, 217);
+    PutMenuSprite(4, kVolumeVoiceHeading.x, kVolumeVoiceHeading.y, 218);
+    PutMenuSprite(5, kVolumeNames.x, kVolumeNames.y, 219);
+    PutMenuSprite(6, kVolumeScales.x, kVolumeScales.y, 220);
     const int32_t levels[3] = {ConfigWork.bgmVolume, ConfigWork.seVolume, ConfigWork.voiceVolume};
-    for (int32_t i = 0; i < 3; ++i) PutHandle(kMusicHandle + i, 480 + 32 * levels[i], 74 + 50 * i);
+    for (int32_t i = 0; i < 3; ++i) PutHandle(kMusicHandle + i, kVolumeHandleX0 + kVolumeHandleStep * levels[i], kVolumeHandleY[i]);
     for (int32_t j = 0; j < 8; ++j) {
-        double y = 252 + 37 * j;
-        PutMenuSprite(13 + j, 552, y, 141);
-        PutMenuSprite(21 + j, 552, y, kOnSelectedCell);
-        PutMenuSprite(29 + j, 630, y, kOffSelectedCell);
-        PutMenuSprite(37 + j, 552, y, kOnHoverCell);
-        PutMenuSprite(45 + j, 630, y, kOffHoverCell);
+        double y = kVoiceRowY0 + kVoiceRowStep * j;
+        PutMenuSprite(13 + j, kVoiceOnX, y, 141);
+        PutMenuSprite(21 + j, kVoiceOnX, y, kOnSelectedCell);
+        PutMenuSprite(29 + j, kVoiceOffX, y, kOffSelectedCell);
+        PutMenuSprite(37 + j, kVoiceOnX, y, kOnHoverCell);
+        PutMenuSprite(45 + j, kVoiceOffX, y, kOffHoverCell);
     }
     ConfigPage = ConfigVolumeSetUp;
     HideHovers();
@@ -617,31 +584,30 @@ void VolumePageMain() { PageMain(); }
 
 void EnvPageInit() {
     for (int32_t sprite = 3; sprite <= 52; ++sprite) ClearSprite(sprite);
-    PutMenuSprite(3, 282, 207, 210);
-    PutMenuSprite(4, 283, 63, 211);
-    PutMenuSprite(5, 282, 344, 212);
-    PutMenuSprite(6, 335, 115, 134);
-    PutMenuSprite(7, 335, 251, 134);
-    PutMenuSprite(11, 493, 343, 213);
-    PutMenuSprite(20, 541, 452, 141);
-    PutMenuSprite(21, 541, 507, 141);
+    PutMenuSprite(3, kEnvAutoWaitLabel.x, kEnvAutoWaitLabel.y, 210);
+    PutMenuSprite(4, kEnvTextSpeedLabel.x, kEnvTextSpeedLabel.y, 211);
+    PutMenuSprite(5, kEnvOptionLabels.x, kEnvOptionLabels.y, 212);
+    PutMenuSprite(6, kEnvScales[0].x, kEnvScales[0].y, 134);
+    PutMenuSprite(7, kEnvScales[1].x, kEnvScales[1].y, 134);
+    PutMenuSprite(11, kEnvOptionWords.x, kEnvOptionWords.y, 213);
+    PutMenuSprite(20, kEnvPlateX, kEnvOptionY[2], 141);
+    PutMenuSprite(21, kEnvPlateX, kEnvOptionY[3], 141);
     ConfigWork.textSpeed = Clamp(ConfigWork.textSpeed, 10);
     ConfigWork.autoWait = Clamp(ConfigWork.autoWait, 10);
-    PutHandle(kTextHandle, 354 + 32 * ConfigWork.textSpeed, 156);
-    PutHandle(kWaitHandle, 354 + 32 * ConfigWork.autoWait, 292);
-    const int32_t optionY[4] = {340, 396, 452, 507};
+    PutHandle(kTextHandle, kEnvHandleX0 + kEnvHandleStep * ConfigWork.textSpeed, kEnvHandleY[0]);
+    PutHandle(kWaitHandle, kEnvHandleX0 + kEnvHandleStep * ConfigWork.autoWait, kEnvHandleY[1]);
     for (int32_t r = 0; r < 4; ++r) {
         for (int32_t k = 0; k < 2; ++k) {
             const Option& o = kEnvOptions[static_cast<size_t>(r)].option[k];
-            double x = k == 0 ? 491 : 618;
-            if (r >= 2 && k == 0) x = 541;
+            double x = kEnvOptionX[k];
+            if (r >= 2 && k == 0) x = kEnvPlateX;
             int32_t selectedCell = o.selected, hoverCell = o.hover;
             if (r == 3) {
                 selectedCell = k == 0 ? kOnSelectedCell : kOffSelectedCell;
                 hoverCell = k == 0 ? kOnHoverCell : kOffHoverCell;
             }
-            PutMenuSprite(o.selected, x, optionY[r], selectedCell);
-            PutMenuSprite(o.hover, x, optionY[r], hoverCell);
+            PutMenuSprite(o.selected, x, kEnvOptionY[r], selectedCell);
+            PutMenuSprite(o.hover, x, kEnvOptionY[r], hoverCell);
         }
     }
     ConfigPage = ConfigEnvSetUp;

@@ -17,6 +17,7 @@
 #include "screens/sys_data.h"
 #include "screens/play.h"
 #include "screens/save_load.h"
+#include "screens/sheet_cells.h"
 #include "screens/save_data.h"
 
 int32_t ConfirmKind = 0;
@@ -143,9 +144,9 @@ void Yes() {
 void ConfirmInit() {
     PopupHelpState.request = 0;
     int32_t drop = ConfirmKind == 0 ? kNameEntryDrop : 0;
-    SetSprite(kPanel, kFlags, 0, 0, 184, 192 + drop, kPanelCell);
-    SetSprite(kYes, kFlags, 0, 0, 289, 322 + drop, kYesCell);
-    SetSprite(kNo, kFlags, 0, 0, 441, 322 + drop, kNoCell);
+    SetSprite(kPanel, kFlags, 0, 0, kDialogPanel.x, kDialogPanel.y + drop, kPanelCell);
+    SetSprite(kYes, kFlags, 0, 0, kDialogYes.x, kDialogYes.y + drop, kYesCell);
+    SetSprite(kNo, kFlags, 0, 0, kDialogNo.x, kDialogNo.y + drop, kNoCell);
     if (ConfirmKind >= 0 && ConfirmKind <= 5) {
         const Question& q = kQuestions[ConfirmKind];
         SetSprite(kQuestion, kFlags, 0, 0, q.x, q.y, q.cell);

@@ -12,6 +12,7 @@
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
 #include "screens/omake.h"
+#include "screens/sheet_cells.h"
 #include "screens/sys_data.h"
 
 int32_t GallerySeenCount = 0;
@@ -225,7 +226,7 @@ int32_t ArrowAt(int32_t x, int32_t y, bool* inStrip) {
 void CreateRateAndPager(int32_t countTensCell, int32_t countUnitsCell) {
     ExtrasPlace(117, 430, 459, 89, true);
     ExtrasPlace(123, 596, 462, 90, true);
-    ExtrasPlace(124, 302, 486, 203, true);
+    ExtrasPlace(124, kRateBarFrame.x, kRateBarFrame.y, 203, true);
     ExtrasPlace(225, 302, 529, 102, true);
     ExtrasPlace(kLeftArrowLit, 302, 529, 103, false);
     ExtrasPlace(227, 663, 529, 104, true);
@@ -240,7 +241,7 @@ void ShowRate(double rate) {
     if (static_cast<int32_t>(rate / 100) != 0) ExtrasPlace(118, 500, 454, 92, true);
     ExtrasPlace(119, 532, 454, 91 + r % 100 / 10, true);
     ExtrasPlace(120, 564, 454, 91 + r % 10, true);
-    for (int32_t i = 0; i < 100 && i < rate; ++i) ExtrasPlace(125 + i, 310 + 4 * i, 494, 101, true);
+    for (int32_t i = 0; i < 100 && i < rate; ++i) ExtrasPlace(125 + i, kRateFirstSegment.x + 4 * i, kRateFirstSegment.y, 101, true);
 }
 
 int32_t RateCommentRow(double rate) {

@@ -23,6 +23,7 @@
 #include "screens/omake.h"
 #include "screens/save_load.h"
 #include "screens/save_data.h"
+#include "screens/sheet_cells.h"
 
 const std::array<const char*, 5> LogoCallTable = {
     "SOUND/SE/sv001044.ogg", "SOUND/SE/sv002044.ogg", "SOUND/SE/sv003044.ogg",
@@ -45,10 +46,7 @@ int32_t TitleCallPending = 0;
 namespace {
 
 constexpr uint32_t kFlags = 0x13;  // scale, rotate, tint
-constexpr int32_t kButtonCount = 5;
-constexpr int32_t kHighlightX = 504;
-constexpr int32_t kHighlightY[kButtonCount] = {230, 286, 343, 401, 459};
-constexpr int32_t kFirstHighlightCell = 176;
+constexpr int32_t kButtonCount = kTitleButtonCount;
 constexpr int32_t kFirstPopupId = 55;
 constexpr char kTitleMusic[] = "SOUND/BGM/bgm020.ogg";
 
@@ -191,11 +189,10 @@ void TitleInit() {
     ClearScreenSprites();
     LoadTitleEntry(TitlePicture, 0, false);
     LoadSheetMasked(1, SheetTitle, SheetTitleMask);
-    SetCell(0, 0, 0, 0, 800, 600);
-    for (int32_t k = 0; k < kButtonCount; ++k) SetCell(kFirstHighlightCell + k, 1, 0, 48 * k, 224, 48);
+    for (const SheetCell& c : kTitleCells) SetCell(c.cell, c.slot, c.x, c.y, c.w, c.h);
     SetSprite(0, kFlags, 0, 0, 0.0, 0.0, 0);
     for (int32_t k = 0; k < kButtonCount; ++k) {
-        SetSprite(1 + k, kFlags, 0, 0, kHighlightX, kHighlightY[k], kFirstHighlightCell + k);
+        SetSprite(1 + k, kFlags, 0, 0, kTitleHighlightX, kTitleHighlightY[k], kTitleFirstHighlightCell + k);
         Sprites[1 + k].visible = 0;
     }
     if (TitleKeyboardMode == 1 && TitleSelection >= 0 && TitleSelection <= 3) WarpToButton(TitleSelection);

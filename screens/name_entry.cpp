@@ -17,6 +17,7 @@
 #include "scenario/game_state.h"
 #include "scenario/popup_help.h"
 #include "screens/confirm.h"
+#include "screens/sheet_cells.h"
 
 char FamilyName[256];
 char GivenName[256];
@@ -68,6 +69,14 @@ constexpr Line kFrameLines[16] = {
     {442, 291, 1, 27, 84, 72, 66},    {648, 291, 1, 27, 84, 72, 66},    {442, 291, 206, 1, 84, 72, 66},
     {442, 318, 206, 1, 84, 72, 66},
 };
+
+// The outer frames are the ones the name sheet paints its wells inside.
+constexpr bool OuterFrameIs(int32_t first, const SheetBox& b) {
+    const Line* l = &kFrameLines[first];
+    return l[0].x == b.x && l[0].y == b.y && l[0].h == b.h - 1 && l[1].x == b.x + b.w - 1 && l[2].w == b.w - 1 &&
+           l[3].y == b.y + b.h - 1;
+}
+static_assert(OuterFrameIs(0, kNameFieldFrames[0]) && OuterFrameIs(8, kNameFieldFrames[1]));
 
 bool Inside(const Rect& r, int32_t x, int32_t y) {
     return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
@@ -234,18 +243,11 @@ void NameInputInit() {
     LoadEntry(TitleIndex, kTitleArchive, TitleNameEntry, 0, true);
     LoadNameSheet();
     LoadEntry(SheetIndex, kSheetArchive, SheetBackdrop, 2, false);
-    SetCell(191, 2, 0, 0, 800, 600);
-    SetCell(0, 0, 0, 0, 572, 600);
-    SetCell(80, 1, 568, 168, 207, 80);
-    SetCell(85, 1, 0, 0, 560, 232);
-    SetCell(81, 1, 568, 0, 240, 40);
-    SetCell(82, 1, 568, 40, 240, 40);
-    SetCell(83, 1, 568, 80, 240, 40);
-    SetCell(84, 1, 568, 120, 240, 40);
+    for (const SheetCell& c : kNameEntryCells) SetCell(c.cell, c.slot, c.x, c.y, c.w, c.h);
     SetSprite(0, kFlags, 0, 0, 0, 0, 191);
     SetSprite(1, kFlags, 0, 0, 228, 0, 0);
     SetSprite(2, kFlags, 0, 0, 10, 16, 80);
-    SetSprite(3, kFlags, 0, 0, 121, 154, 85);
+    SetSprite(3, kFlags, 0, 0, kNamePanel.x, kNamePanel.y, 85);
     SetSprite(4, kFlags, 0, 0, 280, 416, 81);
     SetSprite(kResetLit, kFlags, 0, 0, 280, 416, 82);
     SetSprite(6, kFlags, 0, 0, 280, 472, 83);

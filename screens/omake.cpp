@@ -23,6 +23,7 @@
 #include "screens/gallery.h"
 #include "screens/play.h"
 #include "screens/replay_list.h"
+#include "screens/sheet_cells.h"
 #include "screens/sound_room.h"
 #include "screens/sys_data.h"
 
@@ -57,43 +58,21 @@ constexpr std::array<std::array<char, 64>, kExtrasVoiceEntries> BuildVoiceTable(
     return t;
 }
 
-struct CellRow {
-    int16_t cell, slot, x, y, w, h;
-};
-constexpr CellRow kCells[] = {
-    {191, 2, 0, 0, 800, 600},   {86, 0, 528, 0, 208, 80},    {87, 0, 592, 88, 168, 263},
-    {230, 0, 688, 568, 208, 48}, {620, 1, 480, 8, 176, 192},  {621, 1, 664, 8, 176, 192},
-    {622, 1, 848, 8, 176, 192}, {623, 1, 480, 208, 176, 192}, {624, 1, 664, 208, 176, 192},
-    {393, 0, 768, 136, 124, 92}, {89, 0, 888, 0, 72, 24},     {90, 1, 424, 416, 24, 23},
-    {203, 1, 0, 416, 416, 32},  {101, 0, 528, 256, 4, 16},   {116, 0, 400, 496, 40, 40},
-    {117, 0, 520, 352, 294, 56}, {118, 0, 768, 88, 50, 44},   {119, 0, 819, 88, 50, 44},
-    {121, 0, 0, 0, 520, 328},   {122, 1, 424, 448, 42, 26},  {123, 1, 424, 474, 42, 26},
-    {128, 0, 0, 336, 516, 58},  {250, 1, 0, 0, 478, 412},
-};
-constexpr int16_t kEndingHeights[6] = {197, 190, 182, 197, 184, 184};
 constexpr int32_t kPortraitCellBase = 619;
 
 void DefineCells() {
-    for (const CellRow& c : kCells) SetCell(c.cell, c.slot, c.x, c.y, c.w, c.h);
-    for (int32_t k = 0; k < 6; ++k) {
-        SetCell(204 + k, 0, 448 + 40 * k, 416, 32, 32);
-        SetCell(265 + k, 0, 448 + 40 * k, 456, 32, 32);
-        SetCell(251 + k, 0, 150 * k, 624, 150, kEndingHeights[k]);
-        SetCell(257 + k, 0, 150 * k, 821, 150, kEndingHeights[k]);
-    }
-    for (int32_t i = 0; i < 4; ++i) SetCell(102 + i, 0, 528, 88 + 40 * i, 55, 40);
-    for (int32_t d = 0; d < 10; ++d) SetCell(106 + d, 0, 40 * d, 496, 40, 40);
+    for (const SheetCell& c : kExtrasCells) SetCell(c.cell, c.slot, c.x, c.y, c.w, c.h);
 }
 
 void CreateFrameSprites() {
     ExtrasPlace(0, 0, 0, 191, true);
     ExtrasPlace(1, 10, 16, 86, true);
-    ExtrasPlace(2, 30, 133, 87, true);
+    ExtrasPlace(2, kExtrasSidePanel.x, kExtrasSidePanel.y, 87, true);
     for (int32_t e = 0; e < 5; ++e) {
-        ExtrasPlace(kSideHighlight[e], 9, SideMenuBands[e].lo, 263, false);
-        ExtrasPlace(kSideMarker[e], 9, SideMenuBands[e].lo, 126, false);
+        ExtrasPlace(kSideHighlight[e], kExtrasSideMarkX, SideMenuBands[e].lo, 263, false);
+        ExtrasPlace(kSideMarker[e], kExtrasSideMarkX, SideMenuBands[e].lo, 126, false);
     }
-    ExtrasPlace(9, 9, 297, 230, true);
+    ExtrasPlace(9, kExtrasEndingOverlay.x, kExtrasEndingOverlay.y, 230, true);
     ExtrasPlace(kPortraitSprite, 24, 400, kPortraitCellBase + ExtrasNavigator(), true);
 }
 

@@ -48,7 +48,6 @@ static ScenarioStateRecord& S = ScenarioState;
 
 namespace {
 
-constexpr uint32_t kFlags = 0x13;  // scale, rotate, tint
 constexpr int32_t kIndicatorSprite = 337;
 constexpr int32_t kMenuPanelSprite = 287;
 

@@ -22,6 +22,7 @@
 #include "screens/confirm.h"
 #include "screens/save_load.h"
 #include "screens/save_data.h"
+#include "screens/sheet_cells.h"
 
 namespace {
 
@@ -134,8 +135,9 @@ void SetPlayObjects() {
     Place(23, 641, 505, 276, true);
     Place(24, 641, 539, 277, true);
     Place(kIndicatorSprite, 0, 0, 66, false);
-    Place(287, 216, 88, 192, false);
-    for (int32_t i = 0; i < 6; ++i) Place(288 + i, 306, 184 + 48 * i, 193 + i, false);
+    Place(287, kSystemMenuPanel.x, kSystemMenuPanel.y, 192, false);
+    for (int32_t i = 0; i < 6; ++i)
+        Place(288 + i, kSystemMenuItemX, kSystemMenuItemY0 + kSystemMenuItemStep * i, 193 + i, false);
     SetRectSprite(294, 83, 24, 602, 544, 176, 166, 120, 67);
     Place(295, 83, 24, 78, true);
     Place(296, 91, 24, 79, true);

@@ -14,6 +14,7 @@
 #include "screens/gallery.h"
 #include "screens/omake.h"
 #include "screens/play.h"
+#include "screens/sheet_cells.h"
 #include "screens/sys_data.h"
 
 int32_t SceneUnlockCount = 0;
@@ -128,14 +129,11 @@ void SceneOwnItems() {
 
 // Ending list --------------------------------------------------------------
 
-constexpr int16_t kEndingX[kEndingCount] = {427, 259, 259, 587, 427, 587};
-constexpr int16_t kEndingY[kEndingCount] = {91, 98, 320, 91, 318, 318};
-constexpr int16_t kEndingHeights[kEndingCount] = {197, 190, 182, 197, 184, 184};
 constexpr int32_t kEndingPicture = 76, kEndingLit = 82;
 
 void EndingCentre(int32_t ending, int32_t* x, int32_t* y) {
-    *x = kEndingX[ending] + 75;
-    *y = kEndingY[ending] + kEndingHeights[ending] / 2;
+    *x = kEndingPlaces[ending].x + 75;
+    *y = kEndingPlaces[ending].y + kEndingHeights[ending] / 2;
 }
 
 int32_t EndingFocusOwn(bool) {
@@ -323,13 +321,13 @@ void EndingListInit() {
     ExtrasStateRecord& e = ExtrasState;
     ClearScreenCells();
     ExtrasClearSubScreenSprites();
-    ExtrasPlace(73, 251, 22, 128, true);
-    SetSprite(74, SpriteMirrorY, 0, 0, 251, 575, 128);
-    ExtrasPlace(75, 259, 91, 250, true);
+    ExtrasPlace(73, kEndingStrip.x, kEndingStrip.y, 128, true);
+    SetSprite(74, SpriteMirrorY, 0, 0, kEndingStrip.x, 575, 128);
+    ExtrasPlace(75, kEndingPanel.x, kEndingPanel.y, 250, true);
     for (int32_t i = 0; i < kEndingCount; ++i) {
         EndingUnlocked[i] = (SettingsBlock.endingBits >> i) & 1;
-        ExtrasPlace(kEndingPicture + i, kEndingX[i], kEndingY[i], 257 + i, EndingUnlocked[i] != 0);
-        ExtrasPlace(kEndingLit + i, kEndingX[i], kEndingY[i], 251 + i, false);
+        ExtrasPlace(kEndingPicture + i, kEndingPlaces[i].x, kEndingPlaces[i].y, 257 + i, EndingUnlocked[i] != 0);
+        ExtrasPlace(kEndingLit + i, kEndingPlaces[i].x, kEndingPlaces[i].y, 251 + i, false);
     }
     for (int32_t s : {4, 6, 8, 13, 10}) Sprites[s].visible = 0;
     Sprites[11].visible = 1;

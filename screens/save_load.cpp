@@ -21,6 +21,7 @@
 #include "screens/play.h"
 #include "screens/play_rebuild.h"
 #include "screens/save_data.h"
+#include "screens/sheet_cells.h"
 #include "screens/sys_data.h"
 
 int32_t SaveListMode = 0;
@@ -57,19 +58,8 @@ constexpr Rgb kRowColours[3][2] = {
 
 enum ListKind { KindLoad = 0, KindSave = 1, KindAuto = 2 };
 
-struct CellRect {
-    int16_t cell, x, y, w, h;
-};
-constexpr CellRect kSheetCells[] = {
-    {146, 0, 184, 208, 80}, {147, 212, 93, 99, 24}, {168, 176, 32, 54, 22}, {169, 264, 0, 24, 24},
-    {170, 264, 24, 24, 24}, {171, 296, 0, 24, 24},  {172, 296, 24, 24, 24}, {173, 0, 104, 208, 80},
-    {174, 176, 64, 108, 24}, {225, 0, 304, 166, 20}, {226, 0, 271, 152, 25}, {271, 328, 0, 152, 216},
-};
-
 constexpr RangePair kRowBands[5] = {{30, 130}, {139, 239}, {248, 348}, {356, 456}, {464, 564}};
-constexpr RangePair kLeftBands[4] = {{133, 164}, {191, 223}, {255, 287}, {319, 351}};
 constexpr int32_t kLeftHighlight[4] = {4, 5, 6, 15};
-constexpr double kLeftHighlightY[4] = {123, 184, 248, 315};
 // Where the keys put the cursor on items 0 to 4.
 constexpr int32_t kLeftCursor[5][2] = {{85, 158}, {105, 223}, {105, 287}, {58, 343}, {116, 415}};
 // Any point of the left column serves after leaving the rows: the title item's.
@@ -162,7 +152,7 @@ int32_t LeftItemAt(int32_t x, int32_t y) {
         return -1;
     }
     if (!(9 < x && x < 199)) return -1;
-    int32_t item = GetRangeIndex(0, 4, y, kLeftBands);
+    int32_t item = GetRangeIndex(0, 4, y, kSaveColumnBands);
     return item >= 0 && ItemSelectable(item) ? item : -1;
 }
 
@@ -449,20 +439,15 @@ void SaveLoadInit() {
     ClearScreenSprites();
     LoadFixedSheet(0, SheetBackdrop, -1);
     LoadFixedSheet(1, SheetSave, SheetSaveMask);
-    SetCell(191, 0, 0, 0, 800, 600);
-    for (const CellRect& c : kSheetCells) SetCell(c.cell, 1, c.x, c.y, c.w, c.h);
-    for (int32_t d = 0; d < 10; ++d) {
-        SetCell(148 + d, 1, 24 * d, 448, 24, 32);
-        SetCell(158 + d, 1, 24 * d, 480, 24, 32);
-    }
+    for (const SheetCell& c : kSaveLoadCells) SetCell(c.cell, c.slot, c.x, c.y, c.w, c.h);
     PutMenuSprite(0, 0, 0, 191);
-    PutMenuSprite(2, 30, 133, 271);
+    PutMenuSprite(2, kSaveColumn.x, kSaveColumn.y, 271);
     PutMenuSprite(37, 80, 445, 91);
     PutMenuSprite(38, 120, 445, 92);
-    PutMenuSprite(3, 29, 133, 226);
-    for (int32_t i = 0; i < 4; ++i) PutMenuSprite(kLeftHighlight[i], 7, kLeftHighlightY[i], 263);
-    PutMenuSprite(7, 58, 325, 147);
-    PutMenuSprite(8, 53, 325, 174);
+    PutMenuSprite(3, kSaveResumeCover.x, kSaveResumeCover.y, 226);
+    for (int32_t i = 0; i < 4; ++i) PutMenuSprite(kLeftHighlight[i], kSaveHighlightX, kSaveHighlightY[i], 263);
+    PutMenuSprite(7, kSaveSwitchCover.x, kSaveSwitchCover.y, 147);
+    PutMenuSprite(8, kSaveNormalListCover.x, kSaveNormalListCover.y, 174);
     PutMenuSprite(9, 89, 407, 168);
     PutMenuSprite(10, 27, 448, 169);
     PutMenuSprite(11, 177, 448, 170);

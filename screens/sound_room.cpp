@@ -11,6 +11,7 @@
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
 #include "screens/omake.h"
+#include "screens/sheet_cells.h"
 
 int32_t SoundRoomPlaying = 0;
 int32_t SoundRoomTrack = 0;
@@ -20,7 +21,6 @@ namespace {
 constexpr int32_t kMarkerBase = 76;
 constexpr int32_t kReplayLit = 117, kStopLit = 118;
 constexpr int32_t kMarkerCell = 122, kPlayingCell = 123;
-constexpr int32_t kRowY[10] = {98, 131, 165, 198, 231, 264, 298, 332, 365, 398};
 constexpr RangePair kRowBands[10] = {{99, 126},  {132, 158}, {165, 192}, {199, 225}, {232, 258},
                                      {267, 293}, {299, 326}, {332, 358}, {367, 392}, {398, 425}};
 constexpr int32_t kLeftEnd[10] = {465, 475, 432, 424, 464, 465, 455, 354, 419, 378};
@@ -39,8 +39,8 @@ constexpr std::array<std::array<char, 64>, kSoundRoomTrackCount> BuildTracks() {
     return t;
 }
 
-double MarkerX(int32_t track) { return track < 10 ? 263 : 537; }
-double MarkerY(int32_t track) { return kRowY[track % 10]; }
+double MarkerX(int32_t track) { return kTrackMarkerX[track < 10 ? 0 : 1]; }
+double MarkerY(int32_t track) { return kTrackRowY[track % 10]; }
 
 int32_t ItemSprite(int32_t item) {
     if (item >= 0 && item < kSoundRoomTrackCount) return kMarkerBase + item;
@@ -162,13 +162,13 @@ void SoundRoomInit() {
     ExtrasStateRecord& e = ExtrasState;
     ClearScreenCells();
     ExtrasClearSubScreenSprites();
-    ExtrasPlace(73, 251, 25, 128, true);
-    SetSprite(74, SpriteMirrorY, 0, 0, 251, 493, 128);
-    ExtrasPlace(75, 259, 99, 121, true);
+    ExtrasPlace(73, kSoundRoomStrip.x, kSoundRoomStrip.y, 128, true);
+    SetSprite(74, SpriteMirrorY, 0, 0, kSoundRoomStrip.x, 493, 128);
+    ExtrasPlace(75, kSoundRoomPanel.x, kSoundRoomPanel.y, 121, true);
     for (int32_t t = 0; t < kSoundRoomTrackCount; ++t) ExtrasPlace(kMarkerBase + t, MarkerX(t), MarkerY(t), kMarkerCell, false);
-    ExtrasPlace(116, 360, 510, 117, true);
-    ExtrasPlace(kReplayLit, 414, 514, 118, false);
-    ExtrasPlace(kStopLit, 550, 514, 119, false);
+    ExtrasPlace(116, kSoundRoomButtons.x, kSoundRoomButtons.y, 117, true);
+    ExtrasPlace(kReplayLit, kSoundRoomButtonLit[0].x, kSoundRoomButtonLit[0].y, 118, false);
+    ExtrasPlace(kStopLit, kSoundRoomButtonLit[1].x, kSoundRoomButtonLit[1].y, 119, false);
     for (int32_t s : {4, 8, 11, 13, 5}) Sprites[s].visible = 0;
     if (e.keyboardMode == 1) e.sideMenuFocus = 0;
     SoundRoomPlaying = 0;

@@ -49,20 +49,7 @@ cp -r "$build/demo-data/." "$work/run/"
 mkdir -p "$work/run/SAVE"
 rm -f "$work/run/SAVE/sys.dat"
 cd "$work/run"
-# The single-instance claim is an abstract socket, one a network namespace:
-# where one can be had, this copy gets its own, so a game running elsewhere
-# on the machine does not turn it away.
-isolate=()
-if unshare -n true 2>/dev/null; then isolate=(unshare -n); fi
-"${isolate[@]}" "$game" >"$work/game.log" 2>&1 &
-game_pid=$!
-win=""
-for _ in $(seq 300); do
-  win=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window titled '$title'"
+launch_game "$game" "$work/game.log"
 xdotool mousemove --window "$win" 790 590
 
 pixel_at() {  # x y -> #RRGGBB of the client area

@@ -109,19 +109,7 @@ start_game() {
   rm -rf "$work/run/SAVE"
   mkdir -p "$work/run/SAVE"
   cd "$work/run" || fail "no run directory"
-  # The single-instance claim is an abstract socket, one a network namespace:
-  # this copy gets its own, so a game running elsewhere does not turn it away.
-  local isolate=()
-  if unshare -n true 2>/dev/null; then isolate=(unshare -n); fi
-  "${isolate[@]}" "$game" >"$work/game.log" 2>&1 &
-  game_pid=$!
-  win=""
-  for _ in $(seq 300); do
-    win=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || fail "no window titled '$title'"
+  launch_game "$game" "$work/game.log"
   xdotool mousemove --window "$win" 790 590
 }
 

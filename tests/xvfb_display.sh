@@ -1,7 +1,8 @@
 # Sourced by the real-window checks: an X server of their own (1024 x 768, on
 # a display number it picks itself) with openbox managing it, so that full
 # screen and focus behave as on a desktop.  Needs $work and a fail function;
-# sets DISPLAY, xvfb_pid and wm_pid for the caller's clean-up.
+# sets DISPLAY, xvfb_pid and wm_pid for the caller's clean-up (and, with
+# launch_game, game_pid).
 
 # The X server alone, its output in LOG (default $work/xvfb.log).  May be
 # called again once the last one is gone.
@@ -37,4 +38,22 @@ start_display() {
   start_xvfb
   command -v openbox >/dev/null 2>&1 || fail "openbox is missing"
   start_wm
+}
+
+# The game started in the current directory, its output in LOG, and its
+# window found by the title ($title).  The single-instance claim is an
+# abstract socket, one a network namespace: the game gets its own when it can,
+# so one running elsewhere does not turn it away.  Sets game_pid and win.
+launch_game() {  # game log
+  local isolate=()
+  if unshare -n true 2>/dev/null; then isolate=(unshare -n); fi
+  "${isolate[@]}" "$1" >"$2" 2>&1 &
+  game_pid=$!
+  win=""
+  for _ in $(seq 300); do
+    win=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no window titled '$title'"
 }

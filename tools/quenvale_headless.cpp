@@ -1,33 +1,8 @@
 // quenvale-headless: runs the game loop without a display, in the current
 // directory, on a fake clock, from a timeline of input events; writes the
 // frames it is asked for as BMP files and the message boxes to its output.
-// The same timeline gives the same output, bit for bit.
-//
-//   quenvale-headless [--count-opcodes] TIMELINE
-//
-// With --count-opcodes the last lines before the exit line say how many times
-// each script opcode ran ("opcodes 1:N 2:N ...") and which never ran
-// ("opcodes-missing ..." or "opcodes-missing none").
-//
-// Timeline: one event a line, "TIME COMMAND ARGS", TIME in milliseconds of
-// game time (0 to 2147483647); '#' starts a comment.
-//   move X Y                   cursor in client coordinates (-32768 to 32767)
-//   press|release BUTTON       left, right or middle
-//   click BUTTON               press now, release 50 ms later
-//   keydown|keyup KEY          a key name (return, z, f2, up, kpenter, ...) or a code (0x1C)
-//   tap KEY                    key down now, up 50 ms later
-//   wheel N                    N notches (-273 to 273), positive away from the user
-//   activate | deactivate | click-activate | minimize | close | escape
-//   ime-start                  a composition starts
-//   ime-compose TEXT [CURSOR]  the composition (UTF-8) and its cursor in characters (0 to its length)
-//   ime-result TEXT            the composition ends with this result (UTF-8)
-//   frame FILE.bmp             write the next frame drawn at or after TIME
-//   end                        stop
-// Without "end" the run stops one second of game time after the last event,
-// or when the game quits.  A malformed timeline exits with 2 before the run, a
-// frame that cannot be written makes the run exit with 1, and so does a SAVE
-// folder that another copy of the game holds (one line on standard error,
-// before the run).
+// The same timeline gives the same output, bit for bit.  The timeline's
+// statements are in kHelp below, which --help prints.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -53,6 +28,38 @@
 namespace {
 
 const char kUsage[] = "usage: quenvale-headless [--count-opcodes] TIMELINE\n";
+const char kHelp[] =
+    "Runs the game in the current directory (a data set: PICTURE/, SOUND/, SCRIPT/,\n"
+    "SAVE/) without a window, on a fake clock, from a timeline of input events.\n"
+    "Prints each frame written and each message box as \"TIME frame FILE\" and\n"
+    "\"TIME messagebox [CAPTION] TEXT\", then \"TIME exit CODE\".\n"
+    "\n"
+    "With --count-opcodes the last lines before the exit line say how many times\n"
+    "each script opcode ran (\"opcodes 1:N 2:N ...\") and which never ran\n"
+    "(\"opcodes-missing ...\" or \"opcodes-missing none\").\n"
+    "\n"
+    "Timeline: one event a line, \"TIME COMMAND ARGS\", TIME in milliseconds of\n"
+    "game time (0 to 2147483647); '#' starts a comment.  The game's window starts active.\n"
+    "  move X Y                   cursor in client coordinates (-32768 to 32767)\n"
+    "  press|release BUTTON       left, right or middle\n"
+    "  click BUTTON               press now, release 50 ms later\n"
+    "  keydown|keyup KEY          a key name (return, z, f2, up, kpenter, ...) or a code (0x1C)\n"
+    "  tap KEY                    key down now, up 50 ms later\n"
+    "  wheel N                    N notches (-273 to 273), positive away from the user\n"
+    "  activate | deactivate       the window gains or loses the focus (the game pauses while inactive)\n"
+    "  click-activate             a click on the inactive window activates it\n"
+    "  minimize | close           the window is minimised, or closed (the game quits)\n"
+    "  escape                     the Esc key's window message (leaves full screen, then minimises)\n"
+    "  ime-start                  a composition starts\n"
+    "  ime-compose TEXT [CURSOR]  the composition (UTF-8) and its cursor in characters (0 to its length)\n"
+    "  ime-result TEXT            the composition ends with this result (UTF-8)\n"
+    "  frame FILE.bmp             write the next frame drawn at or after TIME (800 x 600, 24-bit)\n"
+    "  end                        stop\n"
+    "Without \"end\" the run stops one second of game time after the last event,\n"
+    "or when the game quits.  A malformed timeline exits with 2 before the run, a\n"
+    "frame that cannot be written makes the run exit with 1, and so does a SAVE\n"
+    "folder that another copy of the game holds (one line on standard error,\n"
+    "before the run).\n";
 
 uint32_t g_now = 0;
 uint32_t NowMs() { return g_now; }
@@ -316,6 +323,10 @@ void PrintOpcodeCounts() {
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
         std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        std::fputs("Key names:", stdout);
+        for (const KeyName& k : kKeys) std::printf(" %s", k.name);
+        std::fputs("\n", stdout);
         return 0;
     }
     bool countOpcodes = argc == 3 && std::strcmp(argv[1], "--count-opcodes") == 0;

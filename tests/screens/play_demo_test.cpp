@@ -1,7 +1,9 @@
 // A new game on the demo data set the build made, in process on the headless
 // device: the first script types its first message into the window, a click
 // completes it and the next ends it, the speaker's plate and voice come with
-// the next message, and Space hides and shows the window.
+// the next message, and Space hides and shows the window.  Every replay of the
+// extras brings its scene in from the black the extras left, and the
+// configuration draws each slider's handle where its level puts it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,7 +24,11 @@
 #include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
+#include "scenario/loaders.h"
+#include "screens/config.h"
 #include "screens/play.h"
+#include "screens/replay_list.h"
+#include "screens/sheet_cells.h"
 #include "screens/sys_data.h"
 #include "tests/support/game_setup.h"
 #include "tests/support/headless_env.h"
@@ -44,21 +50,17 @@ protected:
         std::string data = std::string(QV_BINARY_DIR) + "/demo-data";
         ASSERT_TRUE(fs::exists(data + "/SCRIPT/scr.vrk")) << "the build made no demo data set at " << data;
         fs::copy(data, dir.path, fs::copy_options::recursive);
-        saved = {SheetIndex, SeIndex, BgmIndex, ScriptIndex};
         savedVoices = VoiceTable;
-        sheet = ReadIndexFile("PICTURE/SEET/set.idx");
-        se = ReadIndexFile("SOUND/SE/se.idx");
-        bgm = ReadIndexFile("SOUND/BGM/bgm.idx");
-        script = ReadIndexFile("SCRIPT/scr.idx");
+        for (size_t i = 0; i < kIndexes.size(); ++i) {
+            saved[i] = *kIndexes[i].table;
+            rows[i] = ReadIndexFile(kIndexes[i].path);
+            *kIndexes[i].table = {rows[i].data(), static_cast<int32_t>(rows[i].size())};
+        }
         // The voices' rows, by the number in their member names.
         for (const ArchiveIndexEntry& e : ReadIndexFile("SOUND/VOICE/vo1.idx")) {
             const char* digits = std::strrchr(e.name, 'v');
             voices.push_back({std::atoi(digits ? digits + 1 : "0"), 1, e.offset, e.size});
         }
-        SheetIndex = {sheet.data(), static_cast<int32_t>(sheet.size())};
-        SeIndex = {se.data(), static_cast<int32_t>(se.size())};
-        BgmIndex = {bgm.data(), static_cast<int32_t>(bgm.size())};
-        ScriptIndex = {script.data(), static_cast<int32_t>(script.size())};
         VoiceTable = {voices.data(), static_cast<int32_t>(voices.size())};
         ASSERT_EQ(GameSetUp(), 1);
         InstallFakeClock(1000);
@@ -77,10 +79,7 @@ protected:
         ScenarioInit();
         FadeReset();
         GameTearDown();
-        SheetIndex = saved[0];
-        SeIndex = saved[1];
-        BgmIndex = saved[2];
-        ScriptIndex = saved[3];
+        for (size_t i = 0; i < kIndexes.size(); ++i) *kIndexes[i].table = saved[i];
         VoiceTable = savedVoices;
     }
     void Frame(bool click = false, uint8_t key = 0) {
@@ -112,10 +111,36 @@ protected:
             for (int x = 32; x < 300; ++x) changed += BackPixel(x, y) != with[i++];
         return changed;
     }
+    // Frames as the loop runs them, for ms of game time, each drawn: the
+    // game, then text, sprites and the fade quad.
+    void DrawnFrames(int32_t ms) {
+        for (int32_t t = 0; t < ms; t += 16) {
+            std::memset(KeyboardState.pressed, 0, sizeof KeyboardState.pressed);
+            MouseState.pressed[0] = 0;
+            FakeAdvance(16);
+            GameMain();
+            TextUpdateAll();
+            DrawAllSprites();
+            FadeUpdate();
+            VideoRenderBuilt();
+        }
+    }
+    // The set's archives whose rows the game looks its members up in.
+    struct IndexFile {
+        ArchiveIndex* table;
+        const char* path;
+    };
+    static constexpr std::array<IndexFile, 9> kIndexes = {{
+        {&SheetIndex, "PICTURE/SEET/set.idx"}, {&TitleIndex, "PICTURE/TITLE/tai.idx"},
+        {&CharIndex, "PICTURE/CHAR/ch.idx"},   {&Bg1Index, "PICTURE/BG/bg1.idx"},
+        {&Event1Index, "PICTURE/EVENT/ev1.idx"}, {&Event3Index, "PICTURE/EVENT/ev3.idx"},
+        {&SeIndex, "SOUND/SE/se.idx"},         {&BgmIndex, "SOUND/BGM/bgm.idx"},
+        {&ScriptIndex, "SCRIPT/scr.idx"},
+    }};
     ScratchDir dir;
-    std::array<ArchiveIndex, 4> saved{};
+    std::array<ArchiveIndex, kIndexes.size()> saved{};
     VoiceIndex savedVoices{};
-    std::vector<ArchiveIndexEntry> sheet, se, bgm, script;
+    std::array<std::vector<ArchiveIndexEntry>, kIndexes.size()> rows;
     std::vector<VoiceTableRow> voices;
 };
 
@@ -167,6 +192,99 @@ TEST_F(PlayDemoTest, TheFirstScriptTypesItsMessagesIntoTheWindow) {
     EXPECT_EQ(WindowHidden, 0);
     EXPECT_EQ(Sprites[13].visible, 1);
     EXPECT_EQ(TextLayers[0].visible, 1);
+}
+
+TEST_F(PlayDemoTest, EveryReplayShowsItsSceneWithinASecondOfItsStart) {
+    struct Replay {
+        int32_t mode;
+        const char* script;
+    };
+    std::vector<Replay> replays;
+    for (const auto& name : SceneScripts)
+        if (SearchScriptIndex(name.data()) >= 0) replays.push_back({1, name.data()});
+    for (const auto& name : EndingScripts)
+        if (SearchScriptIndex(name.data()) >= 0) replays.push_back({2, name.data()});
+    ASSERT_GE(replays.size(), 5u) << "the demo set holds three scene replays and two ending replays";
+    for (const Replay& r : replays) {
+        SCOPED_TRACE(r.script);
+        // As the extras start a replay: the screen faded out to black, the
+        // replay's list and script set, the game's set-up next.
+        FadeOutBlack(31, 0, 0);
+        while (FadeState.busy) FadeUpdate();
+        ReplayMode = r.mode;
+        std::memset(ReplayScript, 0, sizeof ReplayScript);
+        std::strncpy(ReplayScript, r.script, sizeof ReplayScript - 1);
+        GameState = StatePlayInit;
+        DrawnFrames(1000);
+        ASSERT_EQ(GameState, StatePlay);
+        // The scene above the message window: most of it lit, not black.
+        int lit = 0, all = 0;
+        for (int y = 0; y < 400; y += 4)
+            for (int x = 0; x < 800; x += 4, ++all) {
+                uint32_t p = BackPixel(x, y);
+                lit += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) > 90;
+            }
+        EXPECT_GT(lit, all * 3 / 4) << "lit samples " << lit << " of " << all;
+        ScenarioInit();
+        FadeReset();
+    }
+}
+
+// The back buffer's pixels in a box round a point.
+std::vector<uint32_t> Around(int32_t cx, int32_t cy, int32_t half) {
+    std::vector<uint32_t> out;
+    for (int32_t y = cy - half; y <= cy + half; ++y)
+        for (int32_t x = cx - half; x <= cx + half; ++x) out.push_back(BackPixel(x, y));
+    return out;
+}
+
+int32_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int32_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+TEST_F(PlayDemoTest, EachSliderOfTheConfigurationDrawsItsHandleWhereItsLevelIs) {
+    struct Slider {
+        const char* name;
+        uint32_t SettingsBlockRecord::*setting;
+        bool environment;
+        int32_t x0, step, y, low, high;
+    };
+    const Slider sliders[] = {
+        {"music", &SettingsBlockRecord::bgmVolume, false, kVolumeHandleX0, kVolumeHandleStep, kVolumeHandleY[0], 0, 6},
+        {"effects", &SettingsBlockRecord::seVolume, false, kVolumeHandleX0, kVolumeHandleStep, kVolumeHandleY[1], 1, 5},
+        {"voices", &SettingsBlockRecord::voiceVolume, false, kVolumeHandleX0, kVolumeHandleStep, kVolumeHandleY[2], 6, 2},
+        {"text speed", &SettingsBlockRecord::textSpeed, true, kEnvHandleX0, kEnvHandleStep, kEnvHandleY[0], 0, 10},
+        {"auto wait", &SettingsBlockRecord::autoWait, true, kEnvHandleX0, kEnvHandleStep, kEnvHandleY[1], 9, 3},
+    };
+    // The pointer rests clear of every row.
+    MouseState.x = MouseState.prevX = 600;
+    MouseState.y = MouseState.prevY = 585;
+    ReturnState = StateTitleInit;
+    // The page as it is drawn with the slider at a level.
+    auto drawnAt = [this](const Slider& s, uint32_t level) {
+        SettingsBlock.*s.setting = level;
+        GameState = StateConfigInit;
+        DrawnFrames(700);
+        if (s.environment) {
+            ConfigPage = ConfigEnvSetUp;
+            DrawnFrames(100);
+        }
+        EXPECT_EQ(GameState, StateConfig);
+    };
+    for (const Slider& s : sliders) {
+        SCOPED_TRACE(s.name);
+        const int32_t lowX = s.x0 + s.step * s.low, highX = s.x0 + s.step * s.high;
+        drawnAt(s, static_cast<uint32_t>(s.low));
+        const std::vector<uint32_t> lowAtLow = Around(lowX, s.y, 10), highAtLow = Around(highX, s.y, 10);
+        drawnAt(s, static_cast<uint32_t>(s.high));
+        const std::vector<uint32_t> lowAtHigh = Around(lowX, s.y, 10), highAtHigh = Around(highX, s.y, 10);
+        // The handle leaves the low step and stands on the high one.
+        EXPECT_GT(Differing(lowAtLow, lowAtHigh), 100);
+        EXPECT_GT(Differing(highAtLow, highAtHigh), 100);
+    }
+    FadeReset();
 }
 
 }  // namespace

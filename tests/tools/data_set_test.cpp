@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "tests/support/headless_env.h"
+#include "tests/support/kit_set_fixture.h"
+#include "tests/support/sound_fixtures.h"
 #include "tools/kit/bmp_write.h"
 #include "tools/kit/script_asm.h"
 
@@ -25,35 +27,49 @@ void Put(const std::string& path, const std::string& text) {
 
 const char kScript[] = "ScriptNo number=1009\nMessage no=0 voice=\"NO\" line1=\"a\"\nGameEnd\n";
 
+void PutBytes(const std::string& path, const Bytes& bytes) { ASSERT_TRUE(KitWriteFile(path, bytes)) << path; }
+
+// Three voices of different lengths, so each member has its own size.
+Bytes Voice(int k) { return EncodeOggSeconds(0.1 * k, 22050, 1); }
+
 // Sources an author might have: two scripts, a note beside them, a track,
-// an effect and three voices in two archives.
+// an effect, a slide and three voices in two archives; and the members every
+// set holds.
 void WriteSources() {
+    WriteRequiredSources("src");
     Put("src/scripts/sc1009.txt", kScript);
     Put("src/scripts/sc0100.txt", "ScriptNo number=100\nGameEnd\n");
     Put("src/scripts/notes.txt", "not a script");
-    Put("src/music/a.ogg", "OggS-track");
-    Put("src/se/ping.wav", "RIFF....WAVE");
-    Put("src/voice/a.ogg", "OggS-a");
-    Put("src/voice/b.ogg", "OggS-b");
-    Put("src/voice/c.ogg", "OggS-c");
+    PutBytes("src/music/a.ogg", EncodeOggSeconds(0.3, 22050, 2));
+    PutBytes("src/se/ping.wav", MakeWavImage(1, 22050, 16, ConstantPcm16(100, 1, 1000)));
+    std::vector<uint8_t> grey(800 * 600, 200);
+    PutBytes("src/slides/one.bmp", MakeGreyMask(800, 600, grey.data()));
+    PutBytes("src/voice/a.ogg", Voice(1));
+    PutBytes("src/voice/b.ogg", Voice(2));
+    PutBytes("src/voice/c.ogg", Voice(3));
 }
 
-const char kManifest[] =
-    "# my game\n"
-    "archive BgmIndex\n"
-    "SOUND/BGM/bgm001.ogg music/a.ogg\n"
-    "\n"
-    "archive SeIndex\n"
-    "SOUND/SE/se054.wav  se/ping.wav\r\n"
-    "archive ScriptIndex\n"
-    "scripts scripts\n"
-    "archive voice 2\n"
-    "voice 30 voice/c.ogg\n"
-    "voice 7 voice/b.ogg\n"
-    "archive voice 1\n"
-    "voice 12 voice/a.ogg\n"
-    "archive files\n"
-    "PICTURE/OPENING/1.bmp se/ping.wav\n";
+// The author's archives, then the ones every set has (their lines after).
+std::string Manifest() {
+    return std::string("# my game\n"
+                       "archive BgmIndex\n"
+                       "SOUND/BGM/bgm001.ogg music/a.ogg\n") +
+           RequiredRows("BgmIndex") +
+           "\n"
+           "archive SeIndex\n"
+           "SOUND/SE/se100.wav  se/ping.wav\r\n" +
+           RequiredRows("SeIndex") +
+           "archive ScriptIndex\n"
+           "scripts scripts\n"
+           "archive voice 2\n"
+           "voice 30 voice/c.ogg\n"
+           "voice 7 voice/b.ogg\n"
+           "archive voice 1\n"
+           "voice 12 voice/a.ogg\n"
+           "archive files\n"
+           "PICTURE/OPENING/1.bmp slides/one.bmp\n" +
+           RequiredArchives("BgmIndex SeIndex ScriptIndex");
+}
 
 std::vector<ArchiveIndexEntry> Idx(const std::string& path) {
     std::vector<ArchiveIndexEntry> rows;
@@ -65,12 +81,12 @@ std::vector<ArchiveIndexEntry> Idx(const std::string& path) {
 TEST(DataSet, BuildsEveryArchiveTheVoiceTableAndTheTables) {
     ScratchDir dir;
     WriteSources();
-    Put("src/set.manifest", kManifest);
+    Put("src/set.manifest", Manifest());
     KitSet set;
     std::string error;
     ASSERT_EQ(BuildSetFromManifest("src/set.manifest", "out", &set, &error), 1) << error;
 
-    ASSERT_EQ(set.archives.size(), 3u);
+    ASSERT_EQ(set.archives.size(), 5u);  // with the sheets and title pictures every set has
     EXPECT_STREQ(set.archives[2].path, "SCRIPT/scr.vrk");
     EXPECT_STREQ(set.archives[2].view, "ScriptIndex");
     // Scripts in name order; the note is not a script.
@@ -82,7 +98,7 @@ TEST(DataSet, BuildsEveryArchiveTheVoiceTableAndTheTables) {
     Bytes scr;
     ASSERT_TRUE(KitReadFile("out/SCRIPT/scr.vrk", &scr));
     EXPECT_EQ(scr.size(), scripts[0].size + 1 + scripts[1].size);
-    EXPECT_EQ(Idx("out/SOUND/SE/se.idx").size(), 1u);
+    EXPECT_EQ(Idx("out/SOUND/SE/se.idx").size(), 8u);  // the effect and the seven system sounds
 
     // Voices: ids ascending across both archives, each row at its member.
     ASSERT_EQ(set.voices.size(), 3u);
@@ -93,21 +109,28 @@ TEST(DataSet, BuildsEveryArchiveTheVoiceTableAndTheTables) {
     EXPECT_EQ(set.voices[1].offset, 0u);
     EXPECT_EQ(set.voices[2].id, 30);
     EXPECT_EQ(set.voices[2].offset, 0u);
-    EXPECT_EQ(set.voices[0].offset, std::string("OggS-c").size() + 1);  // second in vo2.vrk
+    EXPECT_EQ(set.voices[0].offset, Voice(3).size() + 1);  // second in vo2.vrk
     Bytes vo2;
     ASSERT_TRUE(KitReadFile("out/SOUND/VOICE/vo2.vrk", &vo2));
-    EXPECT_EQ(std::string(vo2.begin() + set.voices[0].offset, vo2.end()), "OggS-b");
+    EXPECT_EQ(Bytes(vo2.begin() + set.voices[0].offset, vo2.end()), Voice(2));
     std::vector<ArchiveIndexEntry> vo2Rows = Idx("out/SOUND/VOICE/vo2.idx");
     ASSERT_EQ(vo2Rows.size(), 2u);
     EXPECT_STREQ(vo2Rows[0].name, "SOUND/VOICE/v000030.ogg");
     EXPECT_TRUE(fs::is_directory("out/SAVE"));
-    EXPECT_EQ(ReadBytes("out/PICTURE/OPENING/1.bmp"), "RIFF....WAVE");  // a loose file, as it is
+    EXPECT_EQ(ReadBytes("out/PICTURE/OPENING/1.bmp"), ReadBytes("src/slides/one.bmp"));  // a loose file, as it is
 
     std::string s = KitSetTablesSource(set, "test");
     EXPECT_NE(s.find("ScriptIndex = {kScriptIndexRows, 2};"), std::string::npos) << s;
-    EXPECT_NE(s.find("BgmIndex = {kBgmIndexRows, 1};"), std::string::npos);
-    EXPECT_NE(s.find("SheetIndex = {nullptr, 0};"), std::string::npos);
-    EXPECT_NE(s.find("    {7, 2, 7u, 6u},\n    {12, 1, 0u, 6u},\n    {30, 2, 0u, 6u},\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("BgmIndex = {kBgmIndexRows, 2};"), std::string::npos);
+    EXPECT_NE(s.find("Event1Index = {nullptr, 0};"), std::string::npos);
+    auto row = [](int id, int archive, size_t offset, size_t size) {
+        return "    {" + std::to_string(id) + ", " + std::to_string(archive) + ", " + std::to_string(offset) + "u, " +
+               std::to_string(size) + "u},\n";
+    };
+    EXPECT_NE(s.find(row(7, 2, Voice(3).size() + 1, Voice(2).size()) + row(12, 1, 0, Voice(1).size()) +
+                     row(30, 2, 0, Voice(3).size())),
+              std::string::npos)
+        << s;
     EXPECT_NE(s.find("VoiceTable = {kVoiceRows, 3};"), std::string::npos);
 }
 
@@ -129,7 +152,7 @@ TEST(DataSet, RefusesBadManifestsBeforeWritingAnything) {
         {"a scripts folder without scripts", "archive ScriptIndex\nscripts music\n", "m:2: no sc*.txt"},
         {"a row without a source", "archive SeIndex\nSOUND/SE/se054.wav\n", "m:2: expected NAME SOURCE"},
         {"a member outside its archive's folder", "archive SeIndex\nSOUND/BGM/x.ogg music/a.ogg\n", "SOUND/SE/"},
-        {"a missing source", "archive SeIndex\nSOUND/SE/x.wav se/none.wav\n", "se/none.wav"},
+        {"a missing source", "archive SeIndex\nSOUND/SE/x.wav se/none.wav\n@SE", "m:2: cannot read src/se/none.wav"},
         {"a voice id given twice", "archive voice 1\nvoice 5 voice/a.ogg\narchive voice 2\nvoice 5 voice/b.ogg\n",
          "voice 5"},
         {"a script that does not assemble", "archive ScriptIndex\nSCRIPT/sc1009.bin bad.txt\n", "bad.txt: line 2"},
@@ -137,12 +160,19 @@ TEST(DataSet, RefusesBadManifestsBeforeWritingAnything) {
         {"a loose file outside the set", "archive files\nPICTURE/../../x.bmp music/a.ogg\n", "leaves the set"},
         {"a loose file at an absolute path", "archive files\n/tmp/x.bmp music/a.ogg\n", "leaves the set"},
     };
+    ScratchDir dir;
+    WriteSources();
+    Put("src/bad.txt", "ScriptNo number=1009\nFrob\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        WriteSources();
-        Put("src/bad.txt", "ScriptNo number=1009\nFrob\n");
-        Put("src/m", c.manifest);
+        // The case's lines first, then what every set holds in the archives it does not name.
+        std::string manifest = c.manifest, skip;
+        size_t at = manifest.find("@SE");
+        if (at != std::string::npos) manifest.replace(at, 3, RequiredRows("SeIndex"));
+        for (const char* view : {"SheetIndex", "TitleIndex", "SeIndex", "BgmIndex", "ScriptIndex"})
+            if (manifest.find(std::string("archive ") + view + "\n") != std::string::npos)
+                skip += std::string(view) + " ";
+        Put("src/m", manifest + RequiredArchives(skip));
         KitSet set;
         std::string error;
         EXPECT_EQ(BuildSetFromManifest("src/m", "out", &set, &error), 0);
@@ -177,7 +207,7 @@ TEST(DataSet, TheProgramBuildsASetAndLeavesAnUnchangedTableAlone) {
     ASSERT_TRUE(fs::exists(exe)) << exe << " not built";
     ScratchDir dir;
     WriteSources();
-    Put("src/set.manifest", kManifest);
+    Put("src/set.manifest", Manifest());
     std::string cmd = exe + " src/set.manifest out tables.cpp 2> err.txt";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadBytes("err.txt");
     EXPECT_TRUE(fs::exists("out/SOUND/VOICE/vo1.idx"));

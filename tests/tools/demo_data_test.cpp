@@ -28,6 +28,7 @@
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
+#include "screens/sheet_cells.h"
 #include "screens/sys_data.h"
 #include "tests/support/game_setup.h"
 #include "tests/support/picture_fixture.h"
@@ -237,8 +238,63 @@ TEST_F(DemoDataTest, PicturesUnpackToBmpsOfTheSizesTheirSlotsNeed) {
     }
 }
 
+// A grey mask's level at a pixel of its picture (rows stored bottom up).
+uint8_t MaskLevel(const Bmp& mask, int32_t x, int32_t y) {
+    const uint32_t offset = ReadLe32(&mask.image[10]);
+    const size_t stride = (static_cast<size_t>(mask.width) + 3) / 4 * 4;
+    const size_t at = offset + static_cast<size_t>(mask.height - 1 - y) * stride + static_cast<size_t>(x);
+    return at < mask.image.size() ? mask.image[at] : 0;
+}
+
+// Every cell a screen cuts from an interface sheet shows something: each
+// slider handle, option face, badge and highlight has visible pixels under
+// its mask.
+TEST_F(DemoDataTest, EveryCellTheScreensCutFromASheetIsPaintedUnderItsMask) {
+    const DemoArchive* sheets = Find(set(), kSheetArchive);
+    ASSERT_TRUE(sheets);
+    std::map<std::string, Bmp> masks;
+    for (const ArchiveIndexEntry& r : sheets->rows) masks[r.name] = Unpack(Member(root, *sheets, r));
+    struct Sheet {
+        const char* mask;
+        int16_t slot;
+        const SheetCell* cells;
+        size_t count;
+    };
+    const Sheet tables[] = {
+        {"PICTURE/SEET/gamea.bmp", 4, PermanentCells.data(), PermanentCells.size()},
+        {"PICTURE/SEET/generala.bmp", 5, PermanentCells.data(), PermanentCells.size()},
+        {"PICTURE/SEET/popupa.bmp", 6, PermanentCells.data(), PermanentCells.size()},
+        {"PICTURE/SEET/titlea.bmp", 1, kTitleCells.data(), kTitleCells.size()},
+        {"PICTURE/SEET/savea.bmp", 1, kSaveLoadCells.data(), kSaveLoadCells.size()},
+        {"PICTURE/SEET/setupa.bmp", 1, kConfigCells.data(), kConfigCells.size()},
+        {"PICTURE/SEET/namea.bmp", 1, kNameEntryCells.data(), kNameEntryCells.size()},
+        {"PICTURE/SEET/omake1a.bmp", 0, kExtrasCells.data(), kExtrasCells.size()},
+        {"PICTURE/SEET/omake2a.bmp", 1, kExtrasCells.data(), kExtrasCells.size()},
+    };
+    int32_t checked = 0;
+    for (const Sheet& t : tables) {
+        ASSERT_TRUE(masks.count(t.mask)) << t.mask;
+        const Bmp& mask = masks[t.mask];
+        ASSERT_EQ(mask.bits, 8) << t.mask;
+        for (size_t i = 0; i < t.count; ++i) {
+            const SheetCell& c = t.cells[i];
+            if (c.slot != t.slot) continue;
+            ASSERT_LE(c.x + c.w, mask.width) << t.mask << " cell " << c.cell;
+            ASSERT_LE(c.y + c.h, mask.height) << t.mask << " cell " << c.cell;
+            int32_t visible = 0;
+            for (int32_t y = c.y; y < c.y + c.h; ++y)
+                for (int32_t x = c.x; x < c.x + c.w; ++x) visible += MaskLevel(mask, x, y) >= 48;
+            // A twentieth of a small cell; a hundred pixels of a large one
+            // (a label or a digit on a clear ground).
+            EXPECT_GE(visible, std::min(c.w * c.h / 20, 100)) << t.mask << ": cell " << c.cell << " is hardly painted";
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 180);
+}
+
 // The scene pictures: characters with the mask their name leads to, the
-// cut-in, backgrounds and events at the screen's size, a thumbnail for every
+// loose cut-in, backgrounds and events at the screen's size, a thumbnail for every
 // event, and the slideshow's loose pictures.
 TEST_F(DemoDataTest, ScenePicturesHaveTheirSizesMasksAndThumbnails) {
     std::map<std::string, Bmp> pictures;
@@ -282,10 +338,16 @@ TEST_F(DemoDataTest, ScenePicturesHaveTheirSizesMasksAndThumbnails) {
     EXPECT_GE(characters, 6);
     EXPECT_GE(backgrounds, 4);
     EXPECT_GE(events, 6);
-    ASSERT_TRUE(pictures.count("PICTURE/CHAR/ct0001.bmp"));
-    EXPECT_EQ(pictures["PICTURE/CHAR/ct0001.bmp"].width, 200);
-    EXPECT_EQ(pictures["PICTURE/CHAR/ct0001.bmp"].height, 300);
-    EXPECT_EQ(pictures["PICTURE/CHAR/ct0001a.bmp"].bits, 8);
+    // The face cut-in and its mask are loose files, where the cut-in opcode reads them.
+    EXPECT_FALSE(pictures.count("PICTURE/CHAR/ct0001.bmp"));
+    Bytes cut, cutMask;
+    ASSERT_TRUE(KitReadFile(root + "/PICTURE/CHAR/ct0001.bmp", &cut));
+    ASSERT_TRUE(KitReadFile(root + "/PICTURE/CHAR/ct0001a.bmp", &cutMask));
+    ASSERT_GE(cut.size(), 54u);
+    ASSERT_GE(cutMask.size(), 54u);
+    EXPECT_EQ(ReadLe32(&cut[18]), 200u);
+    EXPECT_EQ(ReadLe32(&cut[22]), 300u);
+    EXPECT_EQ(cutMask[28], 8);
     for (const char* mask : {"trans_circle_close", "trans_circle_open", "trans_down", "trans_left", "trans_right",
                              "trans_up"})
         EXPECT_EQ(pictures[std::string("PICTURE/EVENT/") + mask + ".bmp"].bits, 8) << mask;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/file_io.h"
@@ -191,6 +192,55 @@ TEST(QuenvaleHeadless, HelpPrintsTheUsage) {
     EXPECT_NE(RunDriver("").find("status 2"), std::string::npos);
     EXPECT_NE(RunDriver("--count-opcodes").find("status 2"), std::string::npos);
     EXPECT_NE(RunDriver("--count t.txt").find("status 2"), std::string::npos);
+}
+
+// The help is the timeline's reference: every command the driver takes is
+// listed at the start of a line of it, and each listed one runs.
+TEST(QuenvaleHeadless, HelpListsEveryTimelineCommandItTakes) {
+    std::string help = RunDriver("--help");
+    struct Command {
+        const char* name;
+        const char* args;
+    } commands[] = {
+        {"move", "10 20"}, {"press", "left"}, {"release", "left"}, {"click", "right"}, {"keydown", "z"},
+        {"keyup", "z"}, {"tap", "pagedown"}, {"wheel", "-2"}, {"activate", ""}, {"deactivate", ""},
+        {"click-activate", ""}, {"minimize", ""}, {"close", ""}, {"escape", ""}, {"ime-start", ""},
+        {"ime-compose", "\xE3\x81\x82 1"}, {"ime-result", "\xE3\x81\x82"}, {"frame", "f.bmp"}, {"end", ""},
+    };
+    // The words that open the statement lines: "  NAME ARGS", "  a|b ARGS", "  a | b   what".
+    std::set<std::string> listed;
+    for (size_t at = help.find("\n  "); at != std::string::npos; at = help.find("\n  ", at + 1)) {
+        std::string line = help.substr(at + 3, help.find('\n', at + 1) - at - 3);
+        std::string head = line.substr(0, line.find("  "));
+        for (size_t w = 0; w < head.size();) {
+            size_t end = head.find_first_of(" |", w);
+            if (end == std::string::npos) end = head.size();
+            if (end > w) listed.insert(head.substr(w, end - w));
+            w = end + 1;
+        }
+    }
+    ScratchDir dir;
+    std::filesystem::create_directory("SAVE");
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.name);
+        std::string name = c.name;
+        EXPECT_TRUE(listed.count(name)) << help;
+        WriteBytes("t.txt", "0 " + name + " " + c.args + "\n100 end\n");
+        EXPECT_NE(RunDriver("t.txt").find("status 0"), std::string::npos);
+    }
+    // The key names it lists are the ones it takes.
+    size_t keys = help.find("Key names:");
+    ASSERT_NE(keys, std::string::npos) << help;
+    std::string line = help.substr(keys + 10, help.find('\n', keys) - keys - 10);
+    size_t count = 0;
+    for (size_t at = 0; (at = line.find_first_not_of(' ', at)) != std::string::npos; ++count) {
+        size_t end = line.find(' ', at);
+        std::string key = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end;
+        WriteBytes("t.txt", "0 tap " + key + "\n100 end\n");
+        EXPECT_NE(RunDriver("t.txt").find("status 0"), std::string::npos) << key;
+    }
+    EXPECT_GE(count, 20u) << line;
 }
 
 // The count is of opcodes run: a new game on the demo set has loaded one

@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "tools/kit/bmp_write.h"
+#include "tools/kit/ogg_encode.h"
 #include "tools/kit/script_asm.h"
+#include "tools/kit/set_check.h"
 
 namespace {
 
@@ -96,6 +98,18 @@ int32_t ScriptFolderRows(const std::string& folder, std::vector<KitSetRow>* rows
     return 1;
 }
 
+// Each archive's names and fixed rows, then the members every set holds.
+int32_t CheckSetNames(const std::string& origin, const std::vector<KitArchiveNames>& archives, std::string* error) {
+    for (const KitArchiveNames& a : archives) {
+        std::string why;
+        if (!CheckMemberNames(a.kind->archive, a.names, &why, a.kind)) {
+            *error = origin + (a.line > 0 ? ":" + std::to_string(a.line) : "") + ": " + why;
+            return 0;
+        }
+    }
+    return CheckRequiredMembers(origin, archives, error);
+}
+
 }  // namespace
 
 int32_t ReadSetManifest(const std::string& path, int32_t wholeSet, KitSetManifest* manifest, std::string* error) {
@@ -141,12 +155,12 @@ int32_t ReadSetManifest(const std::string& path, int32_t wholeSet, KitSetManifes
                             "\" (an index such as SheetIndex or ScriptIndex, or \"voice N\" with N 1 to 6)");
             if (!named.insert(kind).second) return fail(std::string(kind->archive) + " is named twice");
             if (!wholeSet && current) return fail("\"archive\" must come before the rows");
-            manifest->sections.push_back({kind, lineNo, {}});
+            manifest->sections.push_back({kind, lineNo, {}, path});
             continue;
         }
         if (!current) {
             if (wholeSet) return fail("a row before the first \"archive\" line");
-            manifest->sections.push_back({nullptr, lineNo, {}});
+            manifest->sections.push_back({nullptr, lineNo, {}, path});
             current = &manifest->sections.back();
         }
         bool voiceArchive = current->kind && current->kind->voice != 0;
@@ -186,12 +200,21 @@ int32_t LoadSectionMembers(const KitSetSection& section, std::vector<KitMember>*
         KitMember m;
         m.name = r.name;
         std::vector<uint8_t> bytes;
+        std::string where = section.origin.empty() ? "" : section.origin + ":" + std::to_string(r.line) + ": ";
         if (!KitReadFile(r.source, &bytes)) {
-            *error = "cannot read " + r.source + " for " + r.name;
+            *error = where + "cannot read " + r.source + " for " + r.name;
             return 0;
         }
+        std::string why;
         if (EndsWith(r.name, ".bin") && EndsWith(r.source, ".txt")) {
             if (!AssembleSource(r.source, bytes, r.name, &m.bytes, error)) return 0;
+        } else if (EndsWith(r.name, ".ogg") && bytes.size() >= 4 &&
+                   std::equal(bytes.begin(), bytes.begin() + 4, "RIFF")) {
+            // Authors have WAVE files; the game plays Ogg Vorbis.
+            if (!KitEncodeWavAsOgg(bytes, &m.bytes, &why)) {
+                *error = where + r.name + ": " + r.source + ": " + why;
+                return 0;
+            }
         } else {
             m.bytes = std::move(bytes);
         }
@@ -210,6 +233,14 @@ int32_t WriteKitSet(const std::string& outDir, const std::vector<KitSetInput>& i
                     std::string* error) {
     set->archives.clear();
     set->voices.clear();
+    std::string origin = "the set";
+    std::vector<KitArchiveNames> archives;
+    for (const KitSetInput& in : inputs) {
+        if (!in.origin.empty()) origin = in.origin;
+        archives.push_back({in.kind, in.line, {}});
+        for (const KitMember& m : in.members) archives.back().names.push_back(m.name);
+    }
+    if (!CheckSetNames(origin, archives, error) || !CheckSetMembers(inputs, error)) return 0;
     std::set<int32_t> ids;
     for (const KitSetInput& in : inputs) {
         if (in.kind->voice == 0) continue;
@@ -259,18 +290,19 @@ int32_t BuildSetFromManifest(const std::string& manifestPath, const std::string&
                              std::string* error) {
     KitSetManifest manifest;
     if (!ReadSetManifest(manifestPath, 1, &manifest, error)) return 0;
+    // The names first, before any source is read.
+    std::vector<KitArchiveNames> archives;
+    for (const KitSetSection& section : manifest.sections) {
+        archives.push_back({section.kind, section.line, {}});
+        for (const KitSetRow& r : section.rows) archives.back().names.push_back(r.name);
+    }
+    if (!CheckSetNames(manifestPath, archives, error)) return 0;
     std::vector<KitSetInput> inputs;
     for (const KitSetSection& section : manifest.sections) {
-        KitSetInput in{section.kind, {}, {}};
-        std::vector<std::string> names;
+        KitSetInput in{section.kind, {}, {}, {}, manifestPath, section.line};
         for (const KitSetRow& r : section.rows) {
-            names.push_back(r.name);
             if (r.voiceId >= 0) in.voiceIds.push_back(r.voiceId);
-        }
-        std::string why;
-        if (!CheckMemberNames(section.kind->archive, names, &why, section.kind)) {  // before reading any source
-            *error = manifestPath + ":" + std::to_string(section.line) + ": " + why;
-            return 0;
+            in.lines.push_back(r.line);
         }
         if (!LoadSectionMembers(section, &in.members, error)) return 0;
         inputs.push_back(std::move(in));

@@ -38,6 +38,7 @@ struct KitSetSection {
     const KitArchiveKind* kind = nullptr;  // null: rows before any "archive" line
     int32_t line = 0;
     std::vector<KitSetRow> rows;
+    std::string origin;  // the manifest's path, for errors
 };
 
 struct KitSetManifest {
@@ -49,7 +50,8 @@ struct KitSetManifest {
 // vrkpack), rows may stand alone.  Errors are "PATH:LINE: what".
 int32_t ReadSetManifest(const std::string& path, int32_t wholeSet, KitSetManifest* manifest, std::string* error);
 
-// Reads (and assembles) the sources of a section's rows, in order.
+// Reads (and assembles) the sources of a section's rows, in order.  A RIFF
+// WAVE source of an ".ogg" member is encoded to Ogg Vorbis (KitEncodeWavAsOgg).
 int32_t LoadSectionMembers(const KitSetSection& section, std::vector<KitMember>* members, std::string* error);
 
 // The scripts of a folder: every "sc*.txt" in name order, assembled into
@@ -73,10 +75,16 @@ struct KitSetInput {
     const KitArchiveKind* kind;
     std::vector<KitMember> members;
     std::vector<int32_t> voiceIds;
+    std::vector<int32_t> lines;  // the manifest line of each member; empty without a manifest
+    std::string origin;          // the manifest, or what made the set, for errors
+    int32_t line = 0;            // the manifest line of the archive
 };
 
 // Writes every archive and its ".idx" under outDir and makes outDir/SAVE (the
-// game never makes it); fills set.  A voice id given twice is refused.
+// game never makes it); fills set.  A voice id given twice, a set without a
+// member the game takes by position or by name, and a member the game cannot
+// show or play as meant (tools/kit/set_check.h) are refused before anything
+// is written.
 int32_t WriteKitSet(const std::string& outDir, const std::vector<KitSetInput>& inputs, KitSet* set,
                     std::string* error);
 

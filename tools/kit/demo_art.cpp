@@ -9,52 +9,11 @@
 
 namespace {
 
-constexpr KitRgb kInk{40, 28, 20};         // text on light ground
-constexpr KitRgb kCream{250, 243, 226};    // panels and balloons
-constexpr KitRgb kBrown{120, 84, 52};      // panel borders
-constexpr KitRgb kGold{236, 190, 92};      // highlights
-constexpr KitRgb kDeepBlue{28, 40, 72};    // buttons
+constexpr KitRgb kCream{250, 243, 226};
+constexpr KitRgb kBrown{120, 84, 52};
+constexpr KitRgb kGold{236, 190, 92};
 constexpr KitRgb kWhite{255, 255, 255};
 constexpr KitRgb kOutline{16, 16, 24};
-
-// The mouse pointer: K outline, W fill, blank clear.  The tip is the top-left
-// pixel, the cell's pivot, so the sprite's position is the hot spot.
-const char* const kArrow[] = {
-    "K             ",
-    "KK            ",
-    "KWK           ",
-    "KWWK          ",
-    "KWWWK         ",
-    "KWWWWK        ",
-    "KWWWWWK       ",
-    "KWWWWWWK      ",
-    "KWWWWWWWK     ",
-    "KWWWWWWWWK    ",
-    "KWWWWWWWWWK   ",
-    "KWWWWWWWWWWK  ",
-    "KWWWWWWWWWWWK ",
-    "KWWWWWWKKKKKKK",
-    "KWWWKWWK      ",
-    "KWWKKWWK      ",
-    "KWK  KWWK     ",
-    "KK   KWWK     ",
-    "K     KWWK    ",
-    "      KWWK    ",
-    "       KWWK   ",
-    "       KWWK   ",
-    "        KK    ",
-};
-
-void DrawArrow(KitCanvas& c, int32_t x, int32_t y, KitRgb fill) {
-    int32_t r = 0;
-    for (const char* row : kArrow) {
-        for (int32_t k = 0; row[k]; ++k) {
-            if (row[k] == 'K') CanvasPlot(c, x + k, y + r, kOutline);
-            if (row[k] == 'W') CanvasPlot(c, x + k, y + r, fill);
-        }
-        ++r;
-    }
-}
 
 // Text with a one-pixel outline all round, centred in the rectangle.
 void OutlinedText(KitCanvas& c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t scale, const char* text,
@@ -65,93 +24,11 @@ void OutlinedText(KitCanvas& c, int32_t x, int32_t y, int32_t w, int32_t h, int3
     CanvasTextCentred(c, x, y, w, h, scale, text, colour);
 }
 
-// Text at the left of its rectangle, vertically centred.
-[[maybe_unused]] void LineText(KitCanvas& c, int32_t x, int32_t y, int32_t h, int32_t scale, const char* text,
-                               KitRgb colour) {
-    CanvasText(c, x + 4, y + (h - 7 * scale) / 2, scale, text, colour);
-}
-
-// The common interface sheet (texture slot 5), each permanent cell painted
-// at its rectangle; everything between the cells stays clear.
-KitCanvas GeneralSheet() {
-    KitCanvas c = MakeCanvas(512, 512, KitRgb{0, 0, 0}, 0);
-    // 247: the yes/no dialog panel.
-    CanvasRoundRect(c, 0, 0, 432, 216, 18, 4, kCream, kBrown);
-    CanvasFillRect(c, 24, 36, 384, 2, kGold);
-    // Its Yes and No labels, under the places the highlights cover (the
-    // highlights sit at (105, 130) and (257, 130) of the panel).
-    CanvasRoundRect(c, 105, 130, 72, 28, 8, 2, KitRgb{250, 244, 228}, kBrown);
-    CanvasJTextCentred(c, 105, 130, 72, 28, 20, "はい", kInk);
-    CanvasRoundRect(c, 257, 130, 72, 28, 8, 2, KitRgb{250, 244, 228}, kBrown);
-    CanvasJTextCentred(c, 257, 130, 72, 28, 20, "いいえ", kInk);
-    // The dialog's questions, one a cell: 249 and 248 (22 high), 229, 228, 227 (26 high).
-    struct Line {
-        int32_t y, w, h;
-        const char* text;
-    };
-    const Line lines[] = {
-        {224, 260, 22, "ここにセーブしますか？"},
-        {248, 259, 22, "このデータをロードしますか？"},
-        {272, 290, 26, "タイトルに戻りますか？"},
-        {304, 246, 26, "ゲームを終了しますか？"},
-        {336, 302, 26, "この名前ではじめますか？"},
-    };
-    for (const Line& l : lines) {
-        int32_t size = l.h - 2;  // smaller where the cell is too narrow for the whole question
-        while (size > 9 && KitTextWidth(size, l.text) > l.w - 4) --size;
-        CanvasJText(c, 4, l.y + 1 + (l.h - 2 - size) / 2, size, l.text, kInk);
-    }
-    // 185, 181, 186, 187: the pointer plain, over an active item, and two spares.
-    DrawArrow(c, 480, 0, KitRgb{255, 250, 235});
-    DrawArrow(c, 440, 0, KitRgb{255, 210, 90});
-    DrawArrow(c, 440, 40, KitRgb{180, 220, 255});
-    DrawArrow(c, 480, 40, KitRgb{200, 200, 200});
-    // 175, 190: the dialog's yes and no highlights.
-    CanvasRoundRect(c, 440, 80, 72, 28, 8, 2, KitRgb{255, 236, 180}, kGold, 200);
-    CanvasJTextCentred(c, 440, 80, 72, 28, 20, "はい", kInk);
-    CanvasRoundRect(c, 440, 112, 72, 28, 8, 2, KitRgb{255, 236, 180}, kGold, 200);
-    CanvasJTextCentred(c, 440, 112, 72, 28, 20, "いいえ", kInk);
-    // 263: the highlight of an entry under the pointer.
-    CanvasRoundRect(c, 304, 224, 208, 48, 12, 3, KitRgb{255, 228, 150}, kGold, 150);
-    // 126 marks the entry whose page is shown, over its label: a frame and a
-    // star, clear inside so the label stays readable.
-    CanvasRoundRect(c, 304, 280, 208, 48, 12, 3, KitRgb{255, 240, 200}, kGold, 40);
-    CanvasFrameRect(c, 306, 282, 204, 44, 2, kGold);
-    CanvasJTextCentred(c, 304 + 172, 280, 32, 48, 20, "★", kGold);
-    // 120: the frame of an empty thumbnail.
-    CanvasFillRect(c, 312, 336, 116, 85, KitRgb{48, 52, 64}, 200);
-    CanvasFrameRect(c, 312, 336, 116, 85, 3, kBrown);
-    OutlinedText(c, 312, 336, 116, 85, 2, "NO DATA", KitRgb{200, 200, 210}, kOutline);
-    // 91 to 100: the digits 0 to 9.
-    for (int32_t d = 0; d < 10; ++d) {
-        char digit[2] = {static_cast<char>('0' + d), 0};
-        OutlinedText(c, 32 * d, 464, 32, 32, 3, digit, kWhite, kOutline);
-    }
-    return c;
-}
-
-// The popup sheet (texture slot 6): 395 is the balloon the help text is
-// written on, its tail pointing down at the item.
-KitCanvas PopupSheet() {
-    KitCanvas c = MakeCanvas(256, 256, KitRgb{0, 0, 0}, 0);
-    CanvasRoundRect(c, 0, 0, 186, 92, 16, 3, kCream, kBrown);
-    for (int32_t r = 0; r < 17; ++r) {  // the tail, below the body at the left
-        int32_t left = 24 + r / 2, right = 48 - r;
-        if (right <= left) break;
-        CanvasFillRect(c, left, 89 + r, right - left, 1, kCream);
-        CanvasPlot(c, left - 1, 89 + r, kBrown);
-        CanvasPlot(c, left - 2, 89 + r, kBrown);
-        CanvasPlot(c, right, 89 + r, kBrown);
-        CanvasPlot(c, right + 1, 89 + r, kBrown);
-    }
-    return c;
-}
-
 // A placeholder: a quiet ground with a grid every 64 pixels, the member's
 // name and size in the middle.  Opaque everywhere.
-KitCanvas Placeholder(const DemoPictureSize& s, KitRgb ground) {
+KitCanvas Placeholder(const DemoPictureSize& s, KitRgb ground, const DemoWords& words) {
     KitCanvas painted;
-    if (DemoScreenSheet(s.name, &painted)) return painted;  // the screens' own art
+    if (DemoScreenSheet(s.name, &painted, words)) return painted;  // the screens' own art
     KitCanvas c = MakeCanvas(s.width, s.height, ground, 255);
     KitRgb line{static_cast<uint8_t>(ground.r / 2 + 64), static_cast<uint8_t>(ground.g / 2 + 64),
                 static_cast<uint8_t>(ground.b / 2 + 64)};
@@ -170,11 +47,11 @@ KitCanvas Placeholder(const DemoPictureSize& s, KitRgb ground) {
 }
 
 // The logo: the program's name on a dark ground.
-KitCanvas LogoPicture() {
+KitCanvas LogoPicture(const DemoWords& words) {
     KitCanvas c = MakeCanvas(800, 600, KitRgb{12, 14, 24}, 255);
     OutlinedText(c, 0, 240, 800, 80, 10, "QUENVALE", kCream, kBrown);
     CanvasFillRect(c, 200, 340, 400, 3, kGold);
-    CanvasTextCentred(c, 0, 360, 800, 40, 3, "A DEMO DATA SET", KitRgb{170, 170, 190});
+    CanvasTextCentred(c, 0, 360, 800, 40, 3, words.logoLine, KitRgb{170, 170, 190});
     return c;
 }
 
@@ -194,49 +71,6 @@ KitCanvas TitlePicture() {
     CanvasFillRect(c, 600, 420, 28, 36, KitRgb{36, 34, 52});
     CanvasFillRect(c, 609, 430, 10, 10, KitRgb{255, 214, 120});
     OutlinedText(c, 0, 110, 800, 70, 9, "QUENVALE", kCream, KitRgb{60, 40, 70});
-    // The five buttons; the title sheet's highlights fall on them.
-    const char* const labels[] = {"NEW GAME", "LOAD", "SETTINGS", "EXTRAS", "QUIT"};
-    const int32_t ys[] = {230, 286, 343, 401, 459};
-    for (int32_t k = 0; k < 5; ++k) {
-        CanvasRoundRect(c, 508, ys[k] + 4, 216, 40, 10, 2, kDeepBlue, kBrown);
-        OutlinedText(c, 508, ys[k] + 4, 216, 40, 3, labels[k], kCream, kOutline);
-    }
-    return c;
-}
-
-// The title sheet: the highlights of the five buttons, one under the other
-// (cells 176 to 180); the rest clear.
-KitCanvas TitleSheet() {
-    KitCanvas c = MakeCanvas(1024, 1024, KitRgb{0, 0, 0}, 0);
-    for (int32_t k = 0; k < 5; ++k) {
-        CanvasRoundRect(c, 0, 48 * k, 224, 48, 12, 3, kGold, kGold, 90);
-        CanvasFrameRect(c, 2, 48 * k + 2, 220, 44, 2, kGold);
-    }
-    return c;
-}
-
-// The name-entry sheet: the panel behind the fields (85), the heading (80),
-// the reset and start buttons plain (81, 83) and lit (82, 84).
-KitCanvas NameSheet() {
-    KitCanvas c = MakeCanvas(1024, 1024, KitRgb{0, 0, 0}, 0);
-    CanvasRoundRect(c, 0, 0, 560, 232, 18, 4, kCream, kBrown);
-    CanvasTextCentred(c, 0, 24, 560, 40, 3, "ENTER YOUR NAME", kInk);
-    LineText(c, 30, 104, 28, 2, "FAMILY NAME", kInk);
-    LineText(c, 318, 104, 28, 2, "GIVEN NAME", kInk);
-    // Wells inside the frames the screen draws: the names are white, the
-    // caret black.
-    CanvasFillRect(c, 34, 138, 204, 26, KitRgb{104, 112, 150});
-    CanvasFillRect(c, 322, 138, 205, 26, KitRgb{104, 112, 150});
-    CanvasRoundRect(c, 568, 168, 207, 80, 14, 3, kDeepBlue, kGold);
-    OutlinedText(c, 568, 168, 207, 80, 4, "NAME", kCream, kOutline);
-    const char* const labels[] = {"RESET", "START"};
-    for (int32_t b = 0; b < 2; ++b) {
-        int32_t y = 80 * b;
-        CanvasRoundRect(c, 568, y, 240, 40, 10, 2, kDeepBlue, kBrown);
-        OutlinedText(c, 568, y, 240, 40, 3, labels[b], kCream, kOutline);
-        CanvasRoundRect(c, 568, y + 40, 240, 40, 10, 2, KitRgb{255, 228, 150}, kGold);
-        OutlinedText(c, 568, y + 40, 240, 40, 3, labels[b], kInk, kGold);
-    }
     return c;
 }
 
@@ -278,31 +112,26 @@ const DemoPictureSize kDemoTitleSizes[] = {
 };
 const int32_t kDemoTitleCount = sizeof kDemoTitleSizes / sizeof kDemoTitleSizes[0];
 
-std::vector<KitMember> DemoSheetMembers() {
+std::vector<KitMember> DemoSheetMembers(const DemoWords& words) {
     std::vector<KitMember> out;
     for (int32_t i = 0; i < kDemoSheetCount; ++i) {
         if (IsMaskPosition(i)) continue;  // written with its sheet
         const DemoPictureSize& s = kDemoSheetSizes[i];
         std::string name = s.name;
-        KitCanvas c;
-        if (name == "PICTURE/SEET/general.bmp") c = GeneralSheet();
-        else if (name == "PICTURE/SEET/popup.bmp") c = PopupSheet();
-        else if (name == "PICTURE/SEET/title.bmp") c = TitleSheet();
-        else if (name == "PICTURE/SEET/name.bmp") c = NameSheet();
-        else c = Placeholder(s, GroundFor(i));
+        KitCanvas c = Placeholder(s, GroundFor(i), words);
         if (i > 0 && IsMaskPosition(i - 1)) out.push_back({kDemoSheetSizes[i - 1].name, Mask(c)});
         out.push_back({name, Picture(c)});
     }
     return out;
 }
 
-std::vector<KitMember> DemoTitleMembers() {
+std::vector<KitMember> DemoTitleMembers(const DemoWords& words) {
     std::vector<KitMember> out;
-    out.push_back({kDemoTitleSizes[0].name, Picture(LogoPicture())});
+    out.push_back({kDemoTitleSizes[0].name, Picture(LogoPicture(words))});
     KitCanvas title = TitlePicture();
     DemoPaintTitleButtons(title);
     out.push_back({kDemoTitleSizes[1].name, Picture(title)});
-    out.push_back({kDemoTitleSizes[2].name, Picture(DemoNameEntryPicture())});
-    out.push_back({kDemoTitleSizes[3].name, Picture(DemoStaffStrip())});
+    out.push_back({kDemoTitleSizes[2].name, Picture(DemoNameEntryPicture(words))});
+    out.push_back({kDemoTitleSizes[3].name, Picture(DemoStaffStrip(words))});
     return out;
 }

@@ -1,12 +1,13 @@
 // The pictures of the demo data set, painted by code: the interface sheets
-// of "PICTURE/SEET/set.vrk" (the common sheet and the popup sheet drawn
-// cell by cell, the others labelled placeholders of their sheets' sizes) and
-// the four pictures of "PICTURE/TITLE/tai.vrk".
+// of "PICTURE/SEET/set.vrk" (the screens' sheets drawn cell by cell by
+// demo_art_screens.h, the two slideshow spares labelled placeholders of their
+// sizes) and the four pictures of "PICTURE/TITLE/tai.vrk".
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "tools/kit/demo_words.h"
 #include "tools/kit/vrk_write.h"
 
 struct DemoPictureSize {
@@ -21,6 +22,7 @@ extern const int32_t kDemoSheetCount;
 extern const DemoPictureSize kDemoTitleSizes[];
 extern const int32_t kDemoTitleCount;
 
-// Members in archive order, BMP files unpacked (the archive writer packs them).
-std::vector<KitMember> DemoSheetMembers();
-std::vector<KitMember> DemoTitleMembers();
+// Members in archive order, BMP files unpacked (the archive writer packs them),
+// with the words given.
+std::vector<KitMember> DemoSheetMembers(const DemoWords& words = kDemoWords);
+std::vector<KitMember> DemoTitleMembers(const DemoWords& words = kDemoWords);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "screens/sheet_cells.h"
 #include "tools/kit/demo_paint.h"
 #include "tools/kit/kit_text.h"
 
@@ -12,360 +13,348 @@ namespace {
 
 KitCanvas Clear(int32_t w, int32_t h) { return MakeCanvas(w, h, KitRgb{0, 0, 0}, 0); }
 
-// The in-game sheet (texture slot 4): the message window and its buttons,
-// the name plate, choice boxes, the backlog's parts and the system menu.
-KitCanvas GameSheet() {
-    KitCanvas c = Clear(1024, 1024);
-    // 67, 68, 69: the window's left end, middle (tiled four times) and right
-    // end; the middle is the same in every column so the tiles join.
-    CanvasFillRect(c, 0, 0, 321, 182, KitRgb{14, 20, 40}, 190);
-    CanvasFillRect(c, 0, 3, 321, 2, kGold);
-    CanvasFillRect(c, 0, 177, 321, 2, kGold);
-    CanvasFillRect(c, 3, 3, 2, 176, kGold);
-    CanvasFillRect(c, 316, 3, 2, 176, kGold);
-    for (int32_t r = 0; r < 3; ++r) {  // cut the outer corners
-        CanvasFillRect(c, 0, r, 3 - r, 1, KitRgb{0, 0, 0}, 0);
-        CanvasFillRect(c, 318 + r, r, 3 - r, 1, KitRgb{0, 0, 0}, 0);
-    }
-    // 192: the system-menu panel with its six items; 193-198 the items lit.
-    const char* items[] = {"セーブ", "ロード", "設定", "ゲームに戻る", "タイトルへ", "ゲーム終了"};
-    Panel(c, 0, 184, 368, 424);
-    Label(c, 0, 196, 368, 40, "システムメニュー", kGold);
-    for (int32_t k = 0; k < 6; ++k) {
-        CanvasJTextCentred(c, 90, 184 + 96 + 48 * k, 192, 32, 22, items[k], kCream);
-        Button(c, 0, 616 + 32 * k, 192, 32, items[k], true);
-    }
-    // The message-window buttons: 272-277 normal, 52-54 and 57-59 hovered,
-    // 55 and 56 auto and skip while their mode is on.
-    struct Face {
-        int32_t x, y, w, h;
-        const char* text;
-    };
-    const Face normal[] = {
-        {217, 749, 47, 51, "ログ"},       {265, 749, 44, 51, "オート"},    {310, 749, 44, 51, "スキップ"},
-        {217, 801, 135, 34, "システム"}, {217, 836, 135, 34, "Qセーブ"}, {217, 871, 135, 34, "Qロード"},
-    };
-    const Face hovered[] = {
-        {432, 56, 47, 51, "ログ"},        {482, 56, 44, 51, "オート"},     {530, 56, 44, 51, "スキップ"},
-        {432, 110, 135, 34, "システム"}, {432, 148, 135, 34, "Qセーブ"}, {432, 186, 135, 34, "Qロード"},
-    };
-    for (const Face& f : normal) Button(c, f.x, f.y, f.w, f.h, f.text, false);
-    for (const Face& f : hovered) Button(c, f.x, f.y, f.w, f.h, f.text, true);
-    CanvasRoundRect(c, 482, 0, 44, 51, 10, 2, KitRgb{255, 150, 90}, kWhite, 255);
-    CanvasJTextCentred(c, 482, 0, 44, 51, FitText(44, 51, "オート"), "オート", kInk);
-    CanvasRoundRect(c, 530, 0, 44, 51, 10, 2, KitRgb{255, 150, 90}, kWhite, 255);
-    CanvasJTextCentred(c, 530, 0, 44, 51, FitText(44, 51, "スキップ"), "スキップ", kInk);
-    // 51: the name plate.
-    CanvasRoundRect(c, 48, 896, 168, 58, 14, 2, KitRgb{40, 56, 100}, kGold, 230);
-    // 60-62 a choice box (left end, right end, middle tile), 63-65 lit.
-    CanvasRoundRect(c, 248, 648, 72, 40, 10, 2, kNavy, kSky, 220);
-    CanvasRoundRect(c, 248, 688, 72, 40, 10, 2, KitRgb{200, 120, 40}, kGold, 235);
-    // 66: the click indicator.
-    Arrow(c, 304, 616, 24, 24, 3, kGold);
-    // 70, 71: the backlog's close button, plain and lit.
-    Button(c, 200, 616, 40, 40, "戻る", false);
-    Button(c, 200, 656, 40, 40, "戻る", true);
-    // 72, 73: the scroll arrows lit; 74, 75 the thumb.
-    Arrow(c, 248, 616, 24, 24, 2, kGold);
-    Arrow(c, 272, 616, 24, 24, 3, kGold);
-    CanvasRoundRect(c, 200, 704, 16, 24, 4, 1, kCream, kGold);
-    CanvasRoundRect(c, 200, 728, 16, 24, 4, 1, kGold, kWhite);
-    // 76, 77: the voice icons of the backlog, plain and hovered.
-    Button(c, 96, 816, 72, 23, "♪ 声", false);
-    Button(c, 96, 839, 72, 23, "♪ 声", true);
-    // 78, 79: the backlog's frame; 199 the scroll-bar track with its arrows.
-    CanvasFillRect(c, 416, 0, 8, 552, kGold);
-    CanvasFillRect(c, 0, 960, 594, 8, kGold);
-    CanvasRoundRect(c, 376, 0, 32, 552, 8, 2, kNight, kGold, 200);
-    Arrow(c, 380, 8, 24, 24, 2, kCream);
-    Arrow(c, 380, 519, 24, 24, 3, kCream);
-    return c;
-}
+SheetBox Permanent(int32_t cell) { return CellBox(PermanentCells, cell); }
 
-// The title sheet: the five button faces lit (176-180).
-const char* const kTitleButtons[] = {"はじめから", "つづきから", "設定", "おまけ", "終了"};
+// The mouse pointer: K outline, W fill, blank clear.  The tip is the top-left
+// pixel, the cell's pivot, so the sprite's position is the hot spot.
+const char* const kPointer[] = {
+    "K             ", "KK            ", "KWK           ", "KWWK          ", "KWWWK         ", "KWWWWK        ",
+    "KWWWWWK       ", "KWWWWWWK      ", "KWWWWWWWK     ", "KWWWWWWWWK    ", "KWWWWWWWWWK   ", "KWWWWWWWWWWK  ",
+    "KWWWWWWWWWWWK ", "KWWWWWWKKKKKKK", "KWWWKWWK      ", "KWWKKWWK      ", "KWK  KWWK     ", "KK   KWWK     ",
+    "K     KWWK    ", "      KWWK    ", "       KWWK   ", "       KWWK   ", "        KK    ",
+};
 
-KitCanvas TitleSheet() {
-    KitCanvas c = Clear(1024, 1024);
-    for (int32_t k = 0; k < 5; ++k) Button(c, 0, 48 * k, 224, 48, kTitleButtons[k], true);
-    return c;
-}
-
-// Save and load (texture slot 1 of those screens).
-KitCanvas SaveSheet() {
-    KitCanvas c = Clear(1024, 1024);
-    Heading(c, 0, 104, 208, 80, "ロード");  // 173
-    Heading(c, 0, 184, 208, 80, "セーブ");  // 146
-    // 271: the left column, its four items in the bands the screen tests.
-    // The first and the last lie wholly under their covers (226 at (-1, 0) of
-    // the column, 147 at (28, 192)), so a covered item shows only its greyed face.
-    struct Item {
-        const char* text;
-        int32_t x, y, w, h;
-    };
-    const Item items[] = {
-        {"ゲームに戻る", 0, 0, 152, 25}, {"タイトルへ", 0, 58, 152, 32},
-        {"ゲーム終了", 0, 122, 152, 32}, {"オートセーブ", 28, 192, 99, 24},
-    };
-    Panel(c, 328, 0, 152, 216, 200);
-    for (const Item& i : items)
-        CanvasJTextCentred(c, 328 + i.x, i.y, i.w, i.h, std::min(20, FitText(i.w, i.h, i.text)), i.text, kCream);
-    Disabled(c, 0, 271, 152, 25, "ゲームに戻る");     // 226: resume, opened from the title
-    Disabled(c, 212, 93, 99, 24, "オートセーブ");     // 147: the list switch on the save list
-    Button(c, 176, 64, 108, 24, "通常のリストへ", true);  // 174: on the automatic list
-    Label(c, 176, 32, 54, 22, "ページ");              // 168
-    Arrow(c, 264, 0, 24, 24, 0, kCream);              // 169, 170 the page arrows
-    Arrow(c, 264, 24, 24, 24, 1, kCream);
-    Arrow(c, 296, 0, 24, 24, 0, kGold);               // 171, 172 lit
-    Arrow(c, 296, 24, 24, 24, 1, kGold);
-    Label(c, 0, 304, 166, 20, "右クリックで戻ります");  // 225
-    for (int32_t d = 0; d < 10; ++d) {  // 148 + d and 158 + d: the slot digits, plain and last saved
-        char digit[2] = {static_cast<char>('0' + d), 0};
-        Label(c, 24 * d, 448, 24, 32, digit, kCream);
-        Label(c, 24 * d, 480, 24, 32, digit, kGold);
-    }
-    return c;
-}
-
-// Name entry (slot 1): the panel with the two fields, heading and buttons.
-KitCanvas NameSheet() {
-    KitCanvas c = Clear(1024, 1024);
-    LightPanel(c, 0, 0, 560, 232);  // 85, shown at (121, 154)
-    CanvasJTextCentred(c, 0, 24, 560, 32, 22, "主人公の名前を入力してください", kInk);
-    CanvasJTextCentred(c, 32, 100, 207, 30, 20, "姓", kBrown);
-    CanvasJTextCentred(c, 320, 100, 208, 30, 20, "名", kBrown);
-    // Wells inside the frames the screen draws: the names are written in white.
-    CanvasFillRect(c, 34, 138, 204, 26, KitRgb{104, 112, 150});
-    CanvasFillRect(c, 322, 138, 205, 26, KitRgb{104, 112, 150});
-    CanvasJTextCentred(c, 0, 180, 560, 30, 16, "Enterで決定、Escで取り消し", kBrown);
-    Heading(c, 568, 168, 207, 80, "名前の入力");  // 80
-    Button(c, 568, 0, 240, 40, "元に戻す", false);  // 81, 82
-    Button(c, 568, 40, 240, 40, "元に戻す", true);
-    Button(c, 568, 80, 240, 40, "はじめる", false);  // 83, 84
-    Button(c, 568, 120, 240, 40, "はじめる", true);
-    return c;
-}
-
-// A flower of the configuration screen, shut (a bud) or open.
-void Flower(KitCanvas& c, int32_t x, int32_t y, int32_t w, int32_t h, bool open, KitRgb petal) {
-    int32_t cx = x + w / 2, cy = y + h / 2, r = (w < h ? w : h) / 2 - 2;
-    for (int32_t dy = -r; dy <= r; ++dy)
-        for (int32_t dx = -r; dx <= r; ++dx) {
-            int32_t d2 = dx * dx + dy * dy;
-            if (open) {
-                // Five petals: a rose curve in integer steps.
-                int32_t ring = d2 * 16 / (r * r);
-                bool centre = ring < 2;
-                bool petalAt = d2 <= r * r && ((dx * dx * 3 < dy * dy * 4 + r * r / 3) || ring < 9);
-                if (centre) CanvasPlot(c, cx + dx, cy + dy, kGold);
-                else if (petalAt) CanvasPlot(c, cx + dx, cy + dy, petal);
-            } else if (dx * dx * 4 + dy * dy <= r * r) {
-                CanvasPlot(c, cx + dx, cy + dy, KitRgb{80, 140, 80});
-            }
+void Pointer(KitCanvas& c, SheetBox b, KitRgb fill) {
+    int32_t r = 0;
+    for (const char* row : kPointer) {
+        for (int32_t k = 0; row[k]; ++k) {
+            if (row[k] == 'K') CanvasPlot(c, b.x + k, b.y + r, kOutline);
+            if (row[k] == 'W') CanvasPlot(c, b.x + k, b.y + r, fill);
         }
+        ++r;
+    }
 }
 
-// Configuration (slot 1).
-KitCanvas SetupSheet() {
-    KitCanvas c = Clear(1024, 1024);
-    Heading(c, 112, 72, 208, 80, "設定");  // 132
-    const char* tabs[] = {"音量", "環境", "戻る"};  // 133: at (60, 132) over the tabs at y 120, 184, 248
-    for (int32_t k = 0; k < 3; ++k) CanvasJTextCentred(c, 0, 64 * k, 110, 24, 22, tabs[k], kCream, &kOutline);
-    Arrow(c, 312, 0, 28, 34, 1, kGold);  // 50: the row marker
-    // 134: a speed scale.
-    CanvasRoundRect(c, 344, 0, 362, 60, 10, 2, kNight, kGold, 200);
-    CanvasJText(c, 352, 6, 16, "遅い", kCream);
-    CanvasJText(c, 666, 6, 16, "速い", kCream);
-    CanvasFillRect(c, 360, 40, 330, 4, kCream);
-    for (int32_t t = 0; t < 6; ++t) CanvasFillRect(c, 360 + 65 * t, 32, 3, 20, kCream);
-    Label(c, 712, 0, 212, 24, "オートの待ち時間");  // 210
-    Label(c, 712, 32, 212, 24, "文字の速さ");       // 211
-    const char* rows[] = {"スキップ", "画面", "エフェクト", "ポップアップ"};  // 212: rows 56 apart
-    for (int32_t k = 0; k < 4; ++k) Label(c, 720, 192 + 56 * k, 190, 32, rows[k]);
-    CanvasJTextCentred(c, 0, 240, 256, 40, 18, "既読のみ／すべて", kGrey, &kOutline);  // 213
-    CanvasJTextCentred(c, 0, 280, 256, 40, 18, "ウィンドウ／全画面", kGrey, &kOutline);
-    // The option buttons, selected and hovered faces.
-    Button(c, 0, 200, 96, 32, "既読のみ", true);
-    Button(c, 104, 200, 96, 32, "既読のみ", false);
-    Button(c, 112, 32, 60, 32, "すべて", true);
-    Button(c, 112, 0, 60, 32, "すべて", false);
-    Button(c, 360, 64, 96, 32, "ウィンドウ", true);
-    Button(c, 456, 64, 96, 32, "ウィンドウ", false);
-    Button(c, 172, 32, 138, 32, "フルスクリーン", true);
-    Button(c, 172, 0, 138, 32, "フルスクリーン", false);
-    CanvasRoundRect(c, 0, 160, 130, 32, 8, 2, kNight, kGold, 160);  // 141: the on/off plates
-    Button(c, 182, 160, 45, 32, "ON", true);
-    Button(c, 136, 160, 45, 32, "ON", false);
-    Button(c, 286, 160, 58, 32, "OFF", true);
-    Button(c, 228, 160, 58, 32, "OFF", false);
-    Label(c, 720, 64, 152, 40, "音楽");  // 217: the three volumes
-    Label(c, 720, 106, 152, 40, "効果音");
-    Label(c, 720, 148, 152, 40, "音声");
-    Label(c, 0, 328, 190, 24, "キャラクターの声");  // 218
-    const char* names[] = {"リオ", "カナタ", "ミナト", "ソラ", "ハル", "ユキ", "アオイ", "その他"};
-    for (int32_t k = 0; k < 8; ++k) CanvasJTextCentred(c, 368, 104 + 35 * k, 120, 32, 20, names[k], kCream, &kOutline);
-    for (int32_t k = 0; k < 3; ++k) {  // 220: the three scales
-        CanvasFillRect(c, 506, 104 + 54 * k + 26, 194, 4, kCream);
-        for (int32_t t = 0; t < 7; ++t) CanvasFillRect(c, 506 + 32 * t, 104 + 54 * k + 18, 3, 20, kCream);
-    }
-    // 232: the flower bed; 233-237 the flowers shut, 242-246 open.
-    CanvasRoundRect(c, 648, 392, 229, 296, 20, 2, KitRgb{40, 70, 50}, kGold, 220);
-    CanvasJTextCentred(c, 648, 400, 229, 30, 18, "思い出の花", kCream, &kOutline);
-    struct Pair {
-        int32_t sx, sy, ox, oy, w, h;
-        KitRgb petal;
-    };
-    const Pair flowers[] = {
-        {0, 360, 96, 360, 93, 91, {240, 120, 150}},   {272, 360, 200, 360, 69, 67, {250, 220, 90}},
-        {0, 464, 152, 464, 150, 142, {160, 140, 240}}, {416, 464, 304, 464, 111, 117, {255, 160, 80}},
-        {584, 464, 528, 464, 53, 52, {120, 200, 250}},
-    };
-    for (const Pair& p : flowers) {
-        Flower(c, p.sx, p.sy, p.w, p.h, false, p.petal);
-        Flower(c, p.ox, p.oy, p.w, p.h, true, p.petal);
-    }
-    return c;
+// Text at the left of a cell, as large as its height allows and made smaller
+// where the cell is too narrow for the whole of it.
+void LeftText(KitCanvas& c, SheetBox b, const char* text, KitRgb colour) {
+    int32_t size = b.h - 2;
+    while (size > 9 && KitTextWidth(size, text) > b.w - 4) --size;
+    CanvasJText(c, b.x + 4, b.y + 1 + (b.h - 2 - size) / 2, size, text, colour);
 }
 
-// The extras' first sheet (slot 0).
-KitCanvas Omake1Sheet() {
-    KitCanvas c = Clear(1024, 1024);
-    Heading(c, 528, 0, 208, 80, "おまけ");  // 86
-    // 87: the side menu, entries at the screen's bands (59 apart).
-    const char* entries[] = {"ギャラリー", "サウンド", "シーン回想", "エンディング", "タイトルへ"};
-    Panel(c, 592, 88, 168, 263, 200);
-    for (int32_t k = 0; k < 5; ++k) CanvasJTextCentred(c, 592, 88 + 59 * k - 1, 168, 24 + 2, 20, entries[k], kCream);
-    CanvasJTextCentred(c, 688 + 160, 568, 48, 48, 20, "★", kGold, &kOutline);  // 230
-    for (int32_t k = 0; k < 6; ++k) {  // 204-209 the character tabs, 265-270 lit
-        char n[8];
-        std::snprintf(n, sizeof n, "%d", k + 1);
-        Button(c, 448 + 40 * k, 416, 32, 32, n, false);
-        Button(c, 448 + 40 * k, 456, 32, 32, n, true);
-    }
-    CanvasFrameRect(c, 768, 136, 124, 92, 4, kGold);  // 393
-    Label(c, 888, 0, 72, 24, "達成率");                // 89
-    CanvasFillRect(c, 528, 256, 4, 16, kGold);         // 101
-    Arrow(c, 528, 88, 55, 40, 0, kCream);              // 102-105
-    Arrow(c, 528, 128, 55, 40, 0, kGold);
-    Arrow(c, 528, 168, 55, 40, 1, kCream);
-    Arrow(c, 528, 208, 55, 40, 1, kGold);
-    for (int32_t d = 0; d < 10; ++d) {  // 106-115 page digits
-        char digit[2] = {static_cast<char>('0' + d), 0};
-        Label(c, 40 * d, 496, 40, 40, digit);
-    }
-    Label(c, 400, 496, 40, 40, "/");  // 116
-    // 117: the sound room's buttons; 118, 119 lit.
-    CanvasRoundRect(c, 520, 352, 294, 56, 12, 2, kNight, kGold, 200);
-    Button(c, 520 + 54, 356, 50, 44, "再生", false);
-    Button(c, 520 + 190, 356, 50, 44, "停止", false);
-    Button(c, 768, 88, 50, 44, "再生", true);
-    Button(c, 819, 88, 50, 44, "停止", true);
-    // 121: the track panel, ten rows a column at the room's bands.
-    LightPanel(c, 0, 0, 520, 328, 230);
-    for (int32_t t = 0; t < 20; ++t) {
-        const char* title = DemoTrackTitle(t);
-        int32_t x = t < 10 ? 52 : 326, y = 33 * (t % 10);
-        CanvasJText(c, x, y + 3, 20, title, kInk);
-    }
-    // 128: the heading strip, a ribbon without words (it is shown turned round too).
-    CanvasRoundRect(c, 0, 336, 516, 58, 16, 2, kNight, kGold, 220);
-    CanvasFillRect(c, 16, 336 + 12, 484, 2, kGold);
-    CanvasFillRect(c, 16, 336 + 44, 484, 2, kGold);
-    for (int32_t k = 0; k < 12; ++k) CanvasJTextCentred(c, 28 + 40 * k, 336 + 14, 40, 30, 16, "♪", kCream);
-    // 257-262 the ending pictures, 251-256 lit.
-    const int32_t heights[] = {197, 190, 182, 197, 184, 184};
-    for (int32_t i = 0; i < 6; ++i) {
-        char label[16];
-        std::snprintf(label, sizeof label, "ED %d", i + 1);
-        CanvasRoundRect(c, 150 * i, 821, 150, heights[i], 10, 3, KitRgb{50, 60, 90}, kBrown, 255);
-        Label(c, 150 * i, 821, 150, heights[i] / 2, label);
-        CanvasRoundRect(c, 150 * i, 624, 150, heights[i], 10, 3, KitRgb{110, 120, 170}, kGold, 255);
-        Label(c, 150 * i, 624, 150, heights[i] / 2, label, kGold);
-    }
-    return c;
-}
-
-// A navigator's portrait: a bust in the navigator's colour and name.
-void Portrait(KitCanvas& c, int32_t x, int32_t y, KitRgb hair, const char* name) {
-    CanvasRoundRect(c, x, y, 176, 192, 16, 3, KitRgb{230, 236, 250}, kBrown, 255);
-    for (int32_t dy = -44; dy <= 44; ++dy)
-        for (int32_t dx = -38; dx <= 38; ++dx)
-            if (dx * dx * 44 * 44 + dy * dy * 38 * 38 <= 38 * 38 * 44 * 44) {
-                KitRgb skin{250, 224, 200};
-                CanvasPlot(c, x + 88 + dx, y + 82 + dy, dy < -20 || dx * dx > 30 * 30 ? hair : skin);
-            }
-    CanvasFillRect(c, x + 70, y + 82, 8, 8, kInk);
-    CanvasFillRect(c, x + 98, y + 82, 8, 8, kInk);
-    CanvasRoundRect(c, x + 36, y + 130, 104, 60, 20, 0, hair, hair);
-    CanvasJTextCentred(c, x, y + 160, 176, 28, 20, name, kWhite, &kOutline);
-}
-
-// The extras' second sheet (slot 1); thumbnails are placed below y 512.
-KitCanvas Omake2Sheet() {
-    KitCanvas c = Clear(1024, 512);
-    LightPanel(c, 0, 0, 478, 412, 230);  // 250: the ending list's panel
-    CanvasJTextCentred(c, 0, 8, 478, 30, 20, "見たエンディング", kInk);
-    const KitRgb hair[] = {{200, 90, 60}, {60, 80, 160}, {90, 60, 40}, {230, 200, 120}, {60, 140, 100}};
-    const char* names[] = {"リオ", "カナタ", "ミナト", "ソラ", "ハル"};
-    const int32_t px[] = {480, 664, 848, 480, 664}, py[] = {8, 8, 8, 208, 208};
-    for (int32_t k = 0; k < 5; ++k) Portrait(c, px[k], py[k], hair[k], names[k]);  // 620-624
-    CanvasRoundRect(c, 0, 416, 416, 32, 8, 2, kNight, kGold, 220);  // 203
-    Label(c, 424, 416, 24, 23, "%");                                   // 90
-    Arrow(c, 424, 448, 42, 26, 1, kCream);                             // 122 hovered
-    Arrow(c, 424, 474, 42, 26, 1, kGold);                              // 123 playing
-    return c;
-}
-
-// The backdrop of the configuration, name-entry, save/load and extras screens.
-KitCanvas Backdrop() {
-    KitCanvas c = MakeCanvas(800, 600, KitRgb{0, 0, 0}, 255);
-    CanvasVerticalGradient(c, 0, 0, 800, 600, KitRgb{36, 48, 96}, KitRgb{96, 70, 120});
-    for (int32_t y = 0; y < 600; y += 40)
-        for (int32_t x = (y / 40) % 2 * 40; x < 800; x += 80)
-            CanvasFillRect(c, x + 18, y + 18, 4, 4, KitRgb{140, 130, 190});
-    return c;
+// A digit cell: a white figure with a dark outline.
+void Digit(KitCanvas& c, SheetBox b, int32_t d, KitRgb colour) {
+    char digit[2] = {static_cast<char>('0' + d), 0};
+    LabelAt(c, b.x + b.w / 2, b.y + b.h / 2, std::min(b.h - 4, 28), digit, colour);
 }
 
 }  // namespace
 
-const char* DemoTrackTitle(int32_t track) {
-    static const char* const titles[20] = {
-        "01 港の朝",   "02 坂道の午後", "03 灯台の影", "04 夕凪",   "05 二人の約束", "06 ――――", "07 ――――",
-        "08 ――――", "09 ――――",   "10 ――――", "11 ――――", "12 ――――",   "13 ――――", "14 ――――",
-        "15 ――――", "16 ――――",   "17 ――――", "18 ――――", "19 ――――",   "20 タイトル",
+KitCanvas DemoGeneralSheet() {
+    KitCanvas c = Clear(512, 512);
+    // 247: the yes/no dialog panel, with its Yes and No labels under the
+    // places the highlights cover.
+    const SheetBox panel = Permanent(247);
+    CanvasRoundRect(c, panel.x, panel.y, panel.w, panel.h, 18, 4, kCream, kBrown);
+    CanvasFillRect(c, panel.x + 24, panel.y + 36, panel.w - 48, 2, kGold);
+    const SheetBox yes = Permanent(175), no = Permanent(190);
+    const SheetBox yesPlace{static_cast<int16_t>(kDialogYes.x - kDialogPanel.x), static_cast<int16_t>(kDialogYes.y - kDialogPanel.y),
+                            yes.w, yes.h};
+    const SheetBox noPlace{static_cast<int16_t>(kDialogNo.x - kDialogPanel.x), static_cast<int16_t>(kDialogNo.y - kDialogPanel.y),
+                           no.w, no.h};
+    for (const auto& [place, word] : {std::pair{yesPlace, "はい"}, std::pair{noPlace, "いいえ"}}) {
+        CanvasRoundRect(c, place.x, place.y, place.w, place.h, 8, 2, KitRgb{250, 244, 228}, kBrown);
+        CanvasJTextCentred(c, place.x, place.y, place.w, place.h, 20, word, kInk);
+    }
+    // 175, 190: the highlights themselves.
+    for (const auto& [box, word] : {std::pair{yes, "はい"}, std::pair{no, "いいえ"}}) {
+        CanvasRoundRect(c, box.x, box.y, box.w, box.h, 8, 2, KitRgb{255, 226, 150}, kGold);
+        CanvasJTextCentred(c, box.x, box.y, box.w, box.h, 20, word, kInk);
+    }
+    // The dialog's questions, one a cell.
+    LeftText(c, Permanent(249), "ここにセーブしますか？", kInk);
+    LeftText(c, Permanent(248), "このデータをロードしますか？", kInk);
+    LeftText(c, Permanent(229), "タイトルに戻りますか？", kInk);
+    LeftText(c, Permanent(228), "ゲームを終了しますか？", kInk);
+    LeftText(c, Permanent(227), "この名前ではじめますか？", kInk);
+    // 181, 185, 186, 187: the pointer plain, over an active item, and two spares.
+    Pointer(c, Permanent(181), KitRgb{255, 250, 235});
+    Pointer(c, Permanent(185), KitRgb{255, 210, 90});
+    Pointer(c, Permanent(186), KitRgb{180, 220, 255});
+    Pointer(c, Permanent(187), KitRgb{200, 200, 200});
+    // 263: the highlight of an entry under the pointer; 126 marks the entry
+    // whose page is shown, a star at its right end.  Both let the entry's
+    // label read through.
+    Glow(c, Permanent(263));
+    const SheetBox mark = Permanent(126);
+    CanvasRoundRect(c, mark.x, mark.y, mark.w, mark.h, 12, 2, kGold, kGold, 200);
+    CanvasRoundRect(c, mark.x + 2, mark.y + 2, mark.w - 4, mark.h - 4, 10, 0, KitRgb{255, 240, 200}, kGold, 30);
+    CanvasJTextCentred(c, mark.x + mark.w - 36, mark.y, 32, mark.h, 20, "★", kGold, &kOutline);
+    // 120: the frame of an empty thumbnail.
+    const SheetBox empty = Permanent(120);
+    CanvasFillRect(c, empty.x, empty.y, empty.w, empty.h, KitRgb{48, 52, 64}, 200);
+    CanvasFrameRect(c, empty.x, empty.y, empty.w, empty.h, 3, kBrown);
+    CanvasJTextCentred(c, empty.x, empty.y, empty.w, empty.h, FitText(empty.w - 8, 24, "ＮＯ　ＤＡＴＡ"), "ＮＯ　ＤＡＴＡ",
+                       KitRgb{200, 200, 210}, &kOutline);
+    // 91 to 100: the digits 0 to 9.
+    for (int32_t d = 0; d < 10; ++d) Digit(c, Permanent(91 + d), d, kWhite);
+    return c;
+}
+
+KitCanvas DemoPopupSheet() {
+    // 395: the balloon the help text is written on, four lines of the small
+    // font from 13 pixels down, 24 apart, 10 in from either side.  It opens
+    // towards any of the four corners of its item, so it has no tail.
+    KitCanvas c = Clear(256, 256);
+    const SheetBox b = Permanent(395);
+    CanvasRoundRect(c, b.x, b.y, b.w, b.h, 14, 3, kCream, kBrown);
+    CanvasRoundRect(c, b.x + 5, b.y + 5, b.w - 10, b.h - 10, 10, 1, kCream, KitRgb{230, 206, 160});
+    return c;
+}
+
+namespace {
+
+// A button of the message window's narrow row, plain, lit or with its mode
+// on: a word wider than the button goes on two lines.
+enum class Face { Plain, Lit, ModeOn };
+void WindowButton(KitCanvas& c, SheetBox b, const char* top, const char* bottom, Face face, int32_t size) {
+    const int32_t r = std::min({10, b.w / 4, b.h / 4});
+    if (face == Face::Lit) CanvasRoundRect(c, b.x, b.y, b.w, b.h, r, 2, KitRgb{255, 222, 140}, kWhite, 255);
+    else if (face == Face::ModeOn) CanvasRoundRect(c, b.x, b.y, b.w, b.h, r, 2, KitRgb{255, 150, 90}, kWhite, 255);
+    else CanvasRoundRect(c, b.x, b.y, b.w, b.h, r, 2, kNavy, kGold, 235);
+    const KitRgb ink = face == Face::Plain ? kCream : kInk;
+    if (!bottom) {
+        CanvasJTextCentred(c, b.x, b.y, b.w, b.h, size, top, ink);
+        return;
+    }
+    CanvasJTextCentred(c, b.x, b.y + b.h / 2 - size - 1, b.w, size + 2, size, top, ink);
+    CanvasJTextCentred(c, b.x, b.y + b.h / 2 + 1, b.w, size + 2, size, bottom, ink);
+}
+
+// A choice box's three parts cut from one box drawn across them (left end,
+// middle tile, right end side by side).
+void ChoiceBox(KitCanvas& c, SheetBox left, SheetBox right, KitRgb fill, KitRgb edge, uint8_t level) {
+    CanvasRoundRect(c, left.x, left.y, right.x + right.w - left.x, left.h, 10, 2, fill, edge, level);
+}
+
+}  // namespace
+
+KitCanvas DemoGameSheet() {
+    KitCanvas c = Clear(1024, 1024);
+    // 67, 68, 69: the window's left end, middle (tiled four times) and right
+    // end; the middle is the same in every column so the tiles join.
+    const SheetBox left = Permanent(67), right = Permanent(69);
+    const int32_t w = right.x + right.w - left.x, h = left.h;
+    CanvasFillRect(c, left.x, left.y, w, h, KitRgb{14, 20, 40}, 190);
+    CanvasFillRect(c, left.x, left.y + 3, w, 2, kGold);
+    CanvasFillRect(c, left.x, left.y + h - 5, w, 2, kGold);
+    CanvasFillRect(c, left.x + 3, left.y + 3, 2, h - 6, kGold);
+    CanvasFillRect(c, left.x + w - 5, left.y + 3, 2, h - 6, kGold);
+    for (int32_t r = 0; r < 3; ++r) {  // cut the outer corners
+        CanvasFillRect(c, left.x, left.y + r, 3 - r, 1, KitRgb{0, 0, 0}, 0);
+        CanvasFillRect(c, left.x + w - 3 + r, left.y + r, 3 - r, 1, KitRgb{0, 0, 0}, 0);
+    }
+    // 192: the system-menu panel with its six items where the highlights
+    // 193-198 fall over it.
+    const char* items[] = {"セーブ", "ロード", "設定", "ゲームに戻る", "タイトルへ", "ゲーム終了"};
+    const SheetBox menu = Permanent(192);
+    Panel(c, menu.x, menu.y, menu.w, menu.h);
+    Label(c, menu.x, menu.y + 12, menu.w, 40, "システムメニュー", kGold);
+    for (int32_t k = 0; k < 6; ++k) {
+        const SheetBox lit = Permanent(193 + k);
+        const int32_t x = menu.x + kSystemMenuItemX - kSystemMenuPanel.x;
+        const int32_t y = menu.y + kSystemMenuItemY0 + kSystemMenuItemStep * k - kSystemMenuPanel.y;
+        CanvasJTextCentred(c, x, y, lit.w, lit.h, 22, items[k], kCream);
+        Button(c, lit, items[k], true);
+    }
+    // The message-window buttons: 272-277 normal, 52-54 and 57-59 hovered,
+    // 55 and 56 auto and skip while their mode is on.
+    struct Row {
+        int32_t plain, lit, modeOn;
+        const char *top, *bottom;
+        int32_t size;
     };
-    return track >= 0 && track < 20 ? titles[track] : "";
+    const Row narrow[] = {
+        {272, 52, -1, "ログ", nullptr, 16}, {273, 53, 55, "オート", nullptr, 13}, {274, 54, 56, "スキ", "ップ", 14}};
+    for (const Row& f : narrow) {
+        WindowButton(c, Permanent(f.plain), f.top, f.bottom, Face::Plain, f.size);
+        WindowButton(c, Permanent(f.lit), f.top, f.bottom, Face::Lit, f.size);
+        if (f.modeOn >= 0) WindowButton(c, Permanent(f.modeOn), f.top, f.bottom, Face::ModeOn, f.size);
+    }
+    const Row wide[] = {
+        {275, 57, -1, "システム", nullptr, 0}, {276, 58, -1, "Qセーブ", nullptr, 0}, {277, 59, -1, "Qロード", nullptr, 0}};
+    for (const Row& f : wide) {
+        Button(c, Permanent(f.plain), f.top, false);
+        Button(c, Permanent(f.lit), f.top, true);
+    }
+    // 51: the name plate.
+    const SheetBox plate = Permanent(51);
+    CanvasRoundRect(c, plate.x, plate.y, plate.w, plate.h, 14, 2, KitRgb{40, 56, 100}, kGold, 230);
+    // 60-62 a choice box (left end, right end, middle tile), 63-65 lit: a
+    // dark box that every option colour reads on, and a lighter one.
+    ChoiceBox(c, Permanent(60), Permanent(61), KitRgb{12, 16, 32}, KitRgb{150, 176, 220}, 225);
+    ChoiceBox(c, Permanent(63), Permanent(64), KitRgb{58, 78, 138}, kGold, 235);
+    // 66: the click indicator.
+    Arrow(c, Permanent(66), 3, kGold);
+    // 70, 71: the backlog's close button, plain and lit.
+    Button(c, Permanent(70), "戻る", false);
+    Button(c, Permanent(71), "戻る", true);
+    // 72, 73: the scroll arrows lit; 74, 75 the thumb.
+    Arrow(c, Permanent(72), 2, kGold);
+    Arrow(c, Permanent(73), 3, kGold);
+    const SheetBox thumb = Permanent(74), thumbLit = Permanent(75);
+    CanvasRoundRect(c, thumb.x, thumb.y, thumb.w, thumb.h, 4, 1, kCream, kGold);
+    CanvasRoundRect(c, thumbLit.x, thumbLit.y, thumbLit.w, thumbLit.h, 4, 1, kGold, kWhite);
+    // 76, 77: the voice icons of the backlog, plain and hovered.
+    Button(c, Permanent(76), "♪ 声", false);
+    Button(c, Permanent(77), "♪ 声", true);
+    // 78, 79: the backlog's frame; 199 the scroll-bar track with its arrows.
+    for (int32_t cell : {78, 79}) {
+        const SheetBox b = Permanent(cell);
+        CanvasFillRect(c, b.x, b.y, b.w, b.h, kGold);
+    }
+    const SheetBox track = Permanent(199);
+    CanvasRoundRect(c, track.x, track.y, track.w, track.h, 8, 2, kNight, kGold, 200);
+    Arrow(c, track.x + 4, track.y + 8, 24, 24, 2, kCream);
+    Arrow(c, track.x + 4, track.y + track.h - 33, 24, 24, 3, kCream);
+    return c;
+}
+
+namespace {
+
+const char* const kTitleButtons[kTitleButtonCount] = {"はじめから", "つづきから", "設定", "おまけ", "終了"};
+
+}  // namespace
+
+KitCanvas DemoTitleSheet() {
+    KitCanvas c = Clear(1024, 1024);
+    for (int32_t k = 0; k < kTitleButtonCount; ++k)
+        Button(c, CellBox(kTitleCells, kTitleFirstHighlightCell + k), kTitleButtons[k], true);
+    return c;
 }
 
 void DemoPaintTitleButtons(KitCanvas& title) {
-    const int32_t ys[] = {230, 286, 343, 401, 459};
-    for (int32_t k = 0; k < 5; ++k) Button(title, 504, ys[k], 224, 48, kTitleButtons[k], false);
+    for (int32_t k = 0; k < kTitleButtonCount; ++k) {
+        const SheetBox lit = CellBox(kTitleCells, kTitleFirstHighlightCell + k);
+        Button(title, kTitleHighlightX, kTitleHighlightY[k], lit.w, lit.h, kTitleButtons[k], false);
+    }
 }
 
-KitCanvas DemoNameEntryPicture() {
+KitCanvas DemoSaveSheet() {
+    KitCanvas c = Clear(1024, 1024);
+    auto box = [](int32_t cell) { return CellBox(kSaveLoadCells, cell); };
+    Heading(c, box(173), "ロード");
+    Heading(c, box(146), "セーブ");
+    // 271: the left column, its four items on no ground of their own, each
+    // in the band the screen tests, centred under its highlight.  The first
+    // and the last lie wholly under their covers, so a covered item shows
+    // only the cover.
+    const SheetBox column = box(271);
+    const SheetBox highlight = Permanent(263);
+    const int32_t centreX = kSaveHighlightX + highlight.w / 2 - kSaveColumn.x;
+    const char* items[] = {"ゲームに戻る", "タイトルへ", "ゲーム終了"};
+    for (int32_t k = 0; k < 3; ++k) {
+        int32_t top = kSaveColumnBands[k].lo - kSaveColumn.y, bottom = kSaveColumnBands[k].hi - kSaveColumn.y;
+        if (k == 0) bottom = std::min<int32_t>(bottom, kSaveResumeCover.y + box(226).h - kSaveColumn.y);
+        LabelAt(c, column.x + centreX, column.y + (top + bottom) / 2, 20, items[k]);
+    }
+    // The list switch fits inside both of the covers that may stand over it.
+    const SheetBox cover = box(147), relabel = box(174);
+    const int32_t left = std::max(kSaveSwitchCover.x, kSaveNormalListCover.x) - kSaveColumn.x;
+    const int32_t right = std::min(kSaveSwitchCover.x + cover.w, kSaveNormalListCover.x + relabel.w) - kSaveColumn.x;
+    const int32_t top = kSaveSwitchCover.y - kSaveColumn.y;
+    const int32_t size = FitText(right - left, std::min(cover.h, relabel.h), "オートセーブ");
+    LabelAt(c, column.x + (left + right) / 2, column.y + top + cover.h / 2, size, "オートセーブ");
+    Disabled(c, box(226), "ゲームに戻る");  // resume, opened from the title
+    Disabled(c, box(147), "オートセーブ");  // the list switch on the save list
+    Button(c, box(174), "通常セーブへ", false);  // the list switch on the automatic list
+    Label(c, box(168), "ページ");
+    Arrow(c, box(169), 0, kCream);  // the page arrows, plain and lit
+    Arrow(c, box(170), 1, kCream);
+    Arrow(c, box(171), 0, kGold);
+    Arrow(c, box(172), 1, kGold);
+    Label(c, box(225), "右クリックで戻ります");
+    for (int32_t d = 0; d < 10; ++d) {  // the slot digits, plain and last saved
+        Digit(c, box(148 + d), d, kCream);
+        Digit(c, box(158 + d), d, kGold);
+    }
+    return c;
+}
+
+KitCanvas DemoNameSheet() {
+    KitCanvas c = Clear(1024, 1024);
+    auto box = [](int32_t cell) { return CellBox(kNameEntryCells, cell); };
+    const SheetBox panel = box(85);
+    LightPanel(c, panel.x, panel.y, panel.w, panel.h);
+    CanvasJTextCentred(c, panel.x, panel.y + 24, panel.w, 32, 22, "主人公の名前を入力してください", kInk);
+    // Under each field the screen frames, its name and a well the names are
+    // written on in white.
+    const char* captions[2] = {"姓", "名"};
+    for (int32_t f = 0; f < 2; ++f) {
+        const SheetBox frame = kNameFieldFrames[f];
+        const int32_t x = panel.x + frame.x - kNamePanel.x, y = panel.y + frame.y - kNamePanel.y;
+        CanvasJTextCentred(c, x, y - 36, frame.w, 30, 20, captions[f], kBrown);
+        CanvasFillRect(c, x + 2, y + 2, frame.w - 4, frame.h - 4, KitRgb{104, 112, 150});
+    }
+    CanvasJTextCentred(c, panel.x, panel.y + 180, panel.w, 30, 16, "姓も名も五文字まで入力できます", kBrown);
+    Heading(c, box(80), "名前の入力");
+    Button(c, box(81), "元に戻す", false);
+    Button(c, box(82), "元に戻す", true);
+    Button(c, box(83), "はじめる", false);
+    Button(c, box(84), "はじめる", true);
+    return c;
+}
+
+KitCanvas DemoBackdrop() {
+    KitCanvas c = MakeCanvas(800, 600, KitRgb{0, 0, 0}, 255);
+    CanvasVerticalGradient(c, 0, 0, 800, 600, KitRgb{36, 48, 96}, KitRgb{96, 70, 120});
+    // Faint stars, a little lighter than the ground, so no label seems to
+    // carry a mark beside it.
+    for (int32_t y = 0; y < 600; y += 40)
+        for (int32_t x = (y / 40) % 2 * 40; x < 800; x += 80) {
+            const KitRgb g = c.pixels[static_cast<size_t>(y + 19) * 800 + static_cast<size_t>(x + 19)];
+            CanvasFillRect(c, x + 19, y + 19, 2, 2,
+                           KitRgb{static_cast<uint8_t>(g.r + 36), static_cast<uint8_t>(g.g + 36), static_cast<uint8_t>(g.b + 40)});
+        }
+    return c;
+}
+
+KitCanvas DemoNameEntryPicture(const DemoWords& words) {
     KitCanvas c = MakeCanvas(572, 600, KitRgb{0, 0, 0}, 255);
     CanvasVerticalGradient(c, 0, 0, 572, 600, KitRgb{250, 220, 190}, KitRgb{170, 200, 230});
     for (int32_t k = 0; k < 6; ++k) CanvasFillRect(c, 0, 470 + 20 * k, 572, 8, KitRgb{120, 160, 210});
-    CanvasJTextCentred(c, 0, 40, 572, 60, 40, "ようこそ、港町へ", kInk);
+    CanvasJTextCentred(c, 0, 40, 572, 60, 40, words.greeting, kInk);
     return c;
 }
 
-KitCanvas DemoStaffStrip() {
+KitCanvas DemoStaffStrip(const DemoWords& words) {
     KitCanvas c = MakeCanvas(840, 44, KitRgb{0, 0, 0}, 255);
     CanvasVerticalGradient(c, 0, 0, 840, 44, KitRgb{20, 20, 36}, KitRgb{50, 40, 70});
-    CanvasJTextCentred(c, 0, 0, 840, 44, 22, "原作・絵・音楽・声　Quenvale デモ制作班　　出演　リオ　カナタ", kCream);
+    CanvasJTextCentred(c, 0, 0, 840, 44, 22, words.staff, kCream);
     return c;
 }
 
-int32_t DemoScreenSheet(const std::string& name, KitCanvas* c) {
-    if (name == "PICTURE/SEET/game.bmp") *c = GameSheet();
-    else if (name == "PICTURE/SEET/title.bmp") *c = TitleSheet();
-    else if (name == "PICTURE/SEET/save.bmp") *c = SaveSheet();
-    else if (name == "PICTURE/SEET/name.bmp") *c = NameSheet();
-    else if (name == "PICTURE/SEET/setup.bmp") *c = SetupSheet();
-    else if (name == "PICTURE/SEET/omake1.bmp") *c = Omake1Sheet();
-    else if (name == "PICTURE/SEET/omake2.bmp") *c = Omake2Sheet();
-    else if (name == "PICTURE/SEET/bac.bmp") *c = Backdrop();
-    else return 0;
-    return 1;
+int32_t DemoScreenSheet(const std::string& name, KitCanvas* c, const DemoWords& words) {
+    // The extras' sheets carry the story's words.
+    if (name == "PICTURE/SEET/omake1.bmp" || name == "PICTURE/SEET/omake2.bmp") {
+        *c = name == "PICTURE/SEET/omake1.bmp" ? DemoExtrasSheet1(words) : DemoExtrasSheet2(words);
+        return 1;
+    }
+    struct Sheet {
+        const char* name;
+        KitCanvas (*paint)();
+    };
+    static const Sheet sheets[] = {
+        {"PICTURE/SEET/general.bmp", DemoGeneralSheet}, {"PICTURE/SEET/popup.bmp", DemoPopupSheet},
+        {"PICTURE/SEET/game.bmp", DemoGameSheet},       {"PICTURE/SEET/title.bmp", DemoTitleSheet},
+        {"PICTURE/SEET/save.bmp", DemoSaveSheet},       {"PICTURE/SEET/name.bmp", DemoNameSheet},
+        {"PICTURE/SEET/setup.bmp", DemoSetupSheet},     {"PICTURE/SEET/bac.bmp", DemoBackdrop},
+    };
+    for (const Sheet& s : sheets) {
+        if (name != s.name) continue;
+        *c = s.paint();
+        return 1;
+    }
+    return 0;
 }

@@ -35,14 +35,32 @@ void Button(KitCanvas& c, int32_t x, int32_t y, int32_t w, int32_t h, const char
     }
 }
 
+void HoverButton(KitCanvas& c, SheetBox b, const char* text) {
+    int32_t r = std::min({10, b.w / 4, b.h / 4});
+    CanvasRoundRect(c, b.x, b.y, b.w, b.h, r, 3, KitRgb{44, 60, 104}, KitRgb{255, 236, 170}, 245);
+    CanvasJTextCentred(c, b.x, b.y, b.w, b.h, FitText(b.w, b.h, text), text, kWhite);
+}
+
 void Disabled(KitCanvas& c, int32_t x, int32_t y, int32_t w, int32_t h, const char* text) {
     int32_t r = std::min({10, w / 4, h / 4});
-    CanvasRoundRect(c, x, y, w, h, r, 2, KitRgb{70, 72, 80}, kGrey, 240);
+    CanvasRoundRect(c, x, y, w, h, r, 2, KitRgb{70, 72, 80}, kGrey, 255);
     CanvasJTextCentred(c, x, y, w, h, FitText(w, h, text), text, kGrey);
 }
 
 void Label(KitCanvas& c, int32_t x, int32_t y, int32_t w, int32_t h, const char* text, KitRgb colour) {
     CanvasJTextCentred(c, x, y, w, h, FitText(w, h, text), text, colour, &kOutline);
+}
+
+void LabelAt(KitCanvas& c, int32_t cx, int32_t cy, int32_t size, const char* text, KitRgb colour) {
+    int32_t w = KitTextWidth(size, text);
+    CanvasJTextCentred(c, cx - w / 2 - 2, cy - size / 2 - 2, w + 4, size + 4, size, text, colour, &kOutline);
+}
+
+void Glow(KitCanvas& c, SheetBox b) {
+    int32_t r = std::min({14, b.w / 4, b.h / 4});
+    CanvasRoundRect(c, b.x, b.y, b.w, b.h, r, 2, kGold, kGold, 255);
+    CanvasRoundRect(c, b.x + 2, b.y + 2, b.w - 4, b.h - 4, std::max(1, r - 2), 0, KitRgb{255, 214, 120},
+                    KitRgb{255, 214, 120}, 60);
 }
 
 void Heading(KitCanvas& c, int32_t x, int32_t y, int32_t w, int32_t h, const char* text) {

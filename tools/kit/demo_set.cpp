@@ -19,8 +19,10 @@
 
 namespace {
 
+constexpr char kOrigin[] = "the demo set";
+
 KitSetInput Input(const char* view, std::vector<KitMember> members) {
-    return {KitKindByView(view), std::move(members), {}};
+    return {KitKindByView(view), std::move(members), {}, {}, kOrigin, 0};
 }
 
 // The voiced lines of the scripts: every message that names a voice id, with
@@ -76,6 +78,15 @@ int32_t WriteDemoSet(const std::string& sourceDir, const std::string& outDir, De
     };
     KitParallelFor(8, [&painters](int i) { painters[i](); });
     for (KitMember& m : thumbnails) sheets.push_back(std::move(m));
+    // The face cut-in and its mask are loose files beside the archives.
+    for (auto it = chars.begin(); it != chars.end();) {
+        if (it->name.rfind("PICTURE/CHAR/ct", 0) != 0) {
+            ++it;
+            continue;
+        }
+        opening.push_back(std::move(*it));
+        it = chars.erase(it);
+    }
     std::vector<KitSetInput> inputs;
     inputs.push_back(Input("SheetIndex", std::move(sheets)));
     inputs.push_back(Input("TitleIndex", std::move(titles)));
@@ -86,7 +97,7 @@ int32_t WriteDemoSet(const std::string& sourceDir, const std::string& outDir, De
     inputs.push_back(Input("SeIndex", DemoSeMembers()));
     inputs.push_back(Input("BgmIndex", DemoBgmMembers()));
     inputs.push_back(Input("ScriptIndex", std::move(scripts)));
-    KitSetInput voices{KitVoiceKind(1), {}, {}};
+    KitSetInput voices{KitVoiceKind(1), {}, {}, {}, kOrigin, 0};
     for (DemoVoice& v : DemoVoices(VoicedLines(sourceDir + "/scripts"))) {
         char name[40];
         std::snprintf(name, sizeof name, "SOUND/VOICE/v%06d.ogg", v.id);
@@ -94,7 +105,7 @@ int32_t WriteDemoSet(const std::string& sourceDir, const std::string& outDir, De
         voices.voiceIds.push_back(v.id);
     }
     inputs.push_back(std::move(voices));
-    inputs.push_back({&kKitLooseFiles, std::move(opening), {}});
+    inputs.push_back({&kKitLooseFiles, std::move(opening), {}, {}, kOrigin, 0});
     return WriteKitSet(outDir, inputs, set, error);
 }
 

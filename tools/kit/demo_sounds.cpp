@@ -342,14 +342,24 @@ std::vector<KitMember> DemoBgmMembers() {
     return out;
 }
 
+namespace {
+
+// Each speaker has a pitch; each line a phrase of its own length.
+std::vector<float> LinePhrase(const DemoLine& l) {
+    return HummedLine(kSpeakerPitch[l.character & 7], 4 + static_cast<int>(l.id % 5), 500 + l.id);
+}
+
+}  // namespace
+
 std::vector<DemoVoice> DemoVoices(const std::vector<DemoLine>& lines) {
     std::vector<DemoVoice> out(lines.size());
     KitParallelFor(static_cast<int>(lines.size()), [&](int i) {
         const DemoLine& l = lines[static_cast<size_t>(i)];
-        // Each speaker has a pitch; each line a phrase of its own length.
-        double pitch = kSpeakerPitch[l.character & 7];
-        int syllables = 4 + static_cast<int>(l.id % 5);
-        out[static_cast<size_t>(i)] = {l.id, HummedOgg(pitch, syllables, 500 + l.id)};
+        out[static_cast<size_t>(i)] = {l.id, KitEncodeOgg(LinePhrase(l), kVoiceRate, 1, 0.3f, 1000 + 500 + l.id)};
     });
     return out;
+}
+
+std::vector<uint8_t> DemoVoiceWav(const DemoLine& line) {
+    return MakeWavImage(1, kVoiceRate, 16, Pcm16FromFloat(LinePhrase(line)));
 }

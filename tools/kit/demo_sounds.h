@@ -29,3 +29,5 @@ struct DemoLine {
 };
 // A hummed phrase for each line, in the given order, pitched by speaker.
 std::vector<DemoVoice> DemoVoices(const std::vector<DemoLine>& lines);
+// The same phrase for one line as a RIFF WAVE file (16-bit mono).
+std::vector<uint8_t> DemoVoiceWav(const DemoLine& line);

@@ -10,36 +10,9 @@
 #include "tools/kit/data_set.h"
 #include "tools/kit/huffman_pack.h"
 #include "tools/kit/kit_parallel.h"
+#include "tools/kit/set_check.h"
 
 namespace {
-
-// Rows the program takes by their position in a table, so every data set
-// must keep them there.
-const char* const kSheetFixed[] = {
-    "PICTURE/SEET/gamea.bmp",   "PICTURE/SEET/game.bmp",    "PICTURE/SEET/bac.bmp",
-    "PICTURE/SEET/titlea.bmp",  "PICTURE/SEET/title.bmp",   "PICTURE/SEET/setupa.bmp",
-    "PICTURE/SEET/setup.bmp",   "PICTURE/SEET/savea.bmp",   "PICTURE/SEET/save.bmp",
-    "PICTURE/SEET/popupa.bmp",  "PICTURE/SEET/popup.bmp",   "PICTURE/SEET/omake2a.bmp",
-    "PICTURE/SEET/omake2.bmp",  "PICTURE/SEET/omake1a.bmp", "PICTURE/SEET/omake1.bmp",
-    "PICTURE/SEET/namea.bmp",   "PICTURE/SEET/name.bmp",    "PICTURE/SEET/generala.bmp",
-    "PICTURE/SEET/general.bmp",
-};
-const char* const kTitleFixed[] = {
-    "PICTURE/TITLE/logo.bmp",
-    "PICTURE/TITLE/008001.bmp",
-    "PICTURE/TITLE/000001.bmp",
-    "PICTURE/TITLE/obi.bmp",
-};
-
-struct FixedRows {
-    const char* view;  // the index that takes them
-    const char* const* names;
-    size_t count;
-};
-const FixedRows kFixedRows[] = {
-    {"SheetIndex", kSheetFixed, sizeof kSheetFixed / sizeof kSheetFixed[0]},
-    {"TitleIndex", kTitleFixed, sizeof kTitleFixed / sizeof kTitleFixed[0]},
-};
 
 bool EndsWithPath(const std::string& path, const char* tail) {
     size_t n = std::strlen(tail);
@@ -156,13 +129,14 @@ int32_t CheckMemberNames(const std::string& archivePath, const std::vector<std::
             return 0;
         }
     }
-    for (const FixedRows& f : kFixedRows) {
-        if (std::strcmp(kind->view, f.view) != 0) continue;
-        for (size_t k = 0; k < f.count; ++k) {
-            if (k >= names.size() || names[k] != f.names[k]) {
-                *error = std::string(kind->archive) + " row " + std::to_string(k) + " must be " + f.names[k];
-                return 0;
-            }
+    // The rows the program takes by their position, so every data set must keep them there.
+    for (size_t k = 0; k < kKitRequiredMemberCount; ++k) {
+        const KitRequiredMember& r = kKitRequiredMembers[k];
+        if (r.position < 0 || std::strcmp(kind->view, r.view) != 0) continue;
+        size_t row = static_cast<size_t>(r.position);
+        if (row >= names.size() || names[row] != r.name) {
+            *error = std::string(kind->archive) + " row " + std::to_string(row) + " must be " + r.name;
+            return 0;
         }
     }
     return 1;
