@@ -28,13 +28,7 @@ fail() { echo "at_scene: $*" >&2; exit 1; }
 work=$(mktemp -d)
 # shellcheck source=tests/xvfb_display.sh
 . "$(dirname "$0")/../tests/xvfb_display.sh"
-click() {
-  xdotool mousemove --window "$win" "$1" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-}
+click() { held_click "$@"; }
 
 start_display
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
