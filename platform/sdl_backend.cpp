@@ -20,7 +20,6 @@
 #include "platform/display_loss.h"
 #include "platform/headless.h"
 #include "platform/sjis.h"
-#include "platform/x11_present.h"
 
 namespace {
 
@@ -190,74 +189,32 @@ void UseTaps(int viewW, int viewH) {
     g_tapsH = viewH;
 }
 
-// Where a shown frame is written: our own shared image on X11, else the
-// window's surface.
-struct ShowTarget {
-    uint8_t* pixels;
-    int pitch;
-    uint32_t format;
-    int w, h;
-    bool fresh;            // holds nothing of an earlier frame
-    SDL_Surface* surface;  // the window's surface, or null
-};
-
-uint8_t* PixelAt(const ShowTarget& t, int x, int y) {
-    return t.pixels + static_cast<size_t>(y) * static_cast<size_t>(t.pitch) +
-           static_cast<size_t>(x) * SDL_BYTESPERPIXEL(t.format);
-}
-
-void FillBlack(const ShowTarget& t) {
-    if (t.surface) {
-        SDL_FillRect(t.surface, nullptr, SDL_MapRGB(t.surface->format, 0, 0, 0));
-        return;
-    }
-    // Our image has no alpha: black is all bits clear in its format.
-    for (int y = 0; y < t.h; ++y) std::memset(PixelAt(t, 0, y), 0, static_cast<size_t>(t.w) * SDL_BYTESPERPIXEL(t.format));
-}
-
-// Writes the output rectangle [x0, x1) x [y0, y1) of the view into the target.
-void ScaleInto(const ShowTarget& t, const View& v, int x0, int y0, int x1, int y1) {
+// Writes the output rectangle [x0, x1) x [y0, y1) of the view into the surface.
+void ScaleInto(SDL_Surface* s, const View& v, int x0, int y0, int x1, int y1) {
     g_row.resize(static_cast<size_t>(std::max(0, x1 - x0)));
     for (int y = y0; y < y1; ++y) {
         SdlScaleRow(g_pending, v.w, v.h, x0, x1, y, g_row.data());
-        SDL_ConvertPixels(x1 - x0, 1, SDL_PIXELFORMAT_RGB888, g_row.data(), (x1 - x0) * 4, t.format,
-                          PixelAt(t, v.x + x0, v.y + y), t.pitch);
+        uint8_t* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(v.y + y) * static_cast<size_t>(s->pitch) +
+                       static_cast<size_t>(v.x + x0) * s->format->BytesPerPixel;
+        SDL_ConvertPixels(x1 - x0, 1, SDL_PIXELFORMAT_RGB888, g_row.data(), (x1 - x0) * 4, s->format->format, dst,
+                          s->pitch);
     }
 }
 
-// The window's surface as a target; null when it cannot be written now.
-bool SurfaceTarget(ShowTarget* t) {
-    SDL_Surface* s = SDL_GetWindowSurface(g_window);
-    if (!s || s->w <= 0 || s->h <= 0) return false;
-    static SDL_Surface* shown = nullptr;
-    static int shownW = 0, shownH = 0;
-    const bool fresh = s != shown || s->w != shownW || s->h != shownH;
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
-    shown = s;
-    shownW = s->w;
-    shownH = s->h;
-    *t = ShowTarget{static_cast<uint8_t*>(s->pixels), s->pitch, s->format->format, s->w, s->h, fresh, s};
-    return true;
-}
-
-// Shows the newest frame: only what changed is copied and sent to the
-// display (no renderer, no GL context).
+// Shows the newest frame through the window's own surface: only what changed
+// is copied and sent to the display (no renderer, no GL context).
 void ShowPending() {
     if (!LiveWindow()) return;
     std::unique_lock<std::mutex> guard(g_pendingLock);
     if (!g_pendingNew) return;
-    ShowTarget t{};
-    if (X11PresentIsOpen()) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(g_window, &w, &h);
-        const X11PresentTarget* x = X11PresentBegin(w, h);
-        // Null: the server still reads the last frame (this one is shown at a
-        // later pump), or it can share no image (the surface serves).
-        if (x) t = ShowTarget{x->pixels, x->pitch, x->format, x->w, x->h, x->fresh, nullptr};
-        else if (X11PresentIsOpen()) return;
-    }
-    if (!t.pixels && !SurfaceTarget(&t)) return;
-    const bool whole = g_pendingAll || t.fresh;
+    SDL_Surface* s = SDL_GetWindowSurface(g_window);
+    if (!s || s->w <= 0 || s->h <= 0) return;
+    static SDL_Surface* shown = nullptr;
+    static int shownW = 0, shownH = 0;
+    bool whole = g_pendingAll || s != shown || s->w != shownW || s->h != shownH;
+    shown = s;
+    shownW = s->w;
+    shownH = s->h;
     g_pendingNew = false;
     g_pendingAll = false;
     std::vector<PresentRect> rects;
@@ -266,44 +223,48 @@ void ShowPending() {
     else
         rects.swap(g_pendingRects);
     g_pendingRects.clear();
+    if (rects.empty()) return;
 
-    View v = ViewOf(t.w, t.h);
+    View v = ViewOf(s->w, s->h);
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+        g_pendingNew = g_pendingAll = true;  // shown whole at the next pump
+        return;
+    }
     std::vector<SDL_Rect> out;
     out.reserve(rects.size() + 1);
     if (!g_pending) {
-        FillBlack(t);
-        out.push_back({0, 0, t.w, t.h});
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        out.push_back({0, 0, s->w, s->h});
     } else if (v.w == kScreenW && v.h == kScreenH) {
         for (const PresentRect& r : rects) {
             const uint32_t* src = g_pending + static_cast<size_t>(r.y0) * kScreenW + static_cast<size_t>(r.x0);
-            SDL_ConvertPixels(r.x1 - r.x0, r.y1 - r.y0, SDL_PIXELFORMAT_RGB888, src, kScreenW * 4, t.format,
-                              PixelAt(t, v.x + r.x0, v.y + r.y0), t.pitch);
+            uint8_t* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(v.y + r.y0) * static_cast<size_t>(s->pitch) +
+                           static_cast<size_t>(v.x + r.x0) * s->format->BytesPerPixel;
+            SDL_ConvertPixels(r.x1 - r.x0, r.y1 - r.y0, SDL_PIXELFORMAT_RGB888, src, kScreenW * 4, s->format->format, dst,
+                              s->pitch);
             out.push_back({v.x + r.x0, v.y + r.y0, r.x1 - r.x0, r.y1 - r.y0});
         }
-    } else if (whole) {
-        FillBlack(t);  // the bars
-        ScaleInto(t, v, 0, 0, v.w, v.h);
-        out.push_back({0, 0, t.w, t.h});
     } else {
-        for (const PresentRect& r : rects) {
-            PresentRect o = SdlScaledRange(v.w, v.h, r);
-            if (o.x0 >= o.x1 || o.y0 >= o.y1) continue;
-            ScaleInto(t, v, o.x0, o.y0, o.x1, o.y1);
-            out.push_back({v.x + o.x0, v.y + o.y0, o.x1 - o.x0, o.y1 - o.y0});
+        if (whole) {
+            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));  // the bars
+            ScaleInto(s, v, 0, 0, v.w, v.h);
+            out.push_back({0, 0, s->w, s->h});
+        } else {
+            for (const PresentRect& r : rects) {
+                PresentRect o = SdlScaledRange(v.w, v.h, r);
+                if (o.x0 >= o.x1 || o.y0 >= o.y1) continue;
+                ScaleInto(s, v, o.x0, o.y0, o.x1, o.y1);
+                out.push_back({v.x + o.x0, v.y + o.y0, o.x1 - o.x0, o.y1 - o.y0});
+            }
         }
     }
-    if (t.surface && SDL_MUSTLOCK(t.surface)) SDL_UnlockSurface(t.surface);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     // The frame is copied; the presenter may write it again while the copy
     // goes to the display.
     const bool firstFrame = g_gameFrameWaiting;
     g_gameFrameWaiting = false;
     guard.unlock();
-    if (!out.empty()) {
-        if (t.surface)
-            SDL_UpdateWindowSurfaceRects(g_window, out.data(), static_cast<int>(out.size()));
-        else
-            X11PresentSend(out.data(), static_cast<int>(out.size()));
-    }
+    if (!out.empty()) SDL_UpdateWindowSurfaceRects(g_window, out.data(), static_cast<int>(out.size()));
     if (firstFrame) {
         // For the start-up measurement (bench/): the moment the game's first frame is on screen.
         const char* rates = std::getenv("QUENVALE_FRAME_RATES");
@@ -432,7 +393,6 @@ bool MakeWindow() {
     }
     SDL_ShowCursor(SDL_DISABLE);  // the game draws its own cursor
     DisplayWatchWindow(g_window);
-    X11PresentOpen(g_window);
     return true;
 }
 }  // namespace
@@ -454,7 +414,6 @@ int SdlCreateWindow(const std::string& titleUtf8, WindowStyle style, int clientX
 }
 
 void SdlDestroyWindow() {
-    X11PresentClose();
     if (LiveWindow()) SDL_DestroyWindow(g_window);
     g_window = nullptr;
     g_unmade = UnmadeWindow{};

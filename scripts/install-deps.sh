@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev libxext-dev libvorbis-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+  libsdl2-dev libx11-dev libvorbis-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick openbox
   xfonts-base  # the X11 message box draws with core X fonts
