@@ -1,8 +1,8 @@
 // The game: the real window, sound and input, in the current directory.
 #include "data/index_tables.h"
+#include "game/game_hooks.h"
 #include "platform/platform.h"
 #include "runtime/window.h"
-#include "screens/game_hooks.h"
 
 int main() {
     InstallIndexTables();

@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "game/game_hooks.h"
 #include "platform/audio.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -31,10 +32,11 @@ inline int32_t NoLoad(const char*) { return 0; }
 inline int32_t NoGameSave(int32_t, int32_t, int32_t, void*) { return 1; }
 inline int NoSystemSave() { return 1; }
 
-// Headless platform, the clock above, loads that find nothing and saves that
-// succeed without writing.
+// The game's hooks as the program installs them, the headless platform, the
+// clock above, loads that find nothing and saves that succeed without writing.
 inline void FuzzHarnessInit() {
     static const PlatformClock clock = {FakeNow, FakeSleep};
+    InstallGameHooks();
     PlatformInit(PlatformBackend::Headless);
     PlatformSetClock(&clock);
     ScenarioCalls = {NoLoad, NoGameSave, NoSystemSave};

@@ -11,7 +11,7 @@
 #include "fuzz/harness.h"
 #include "platform/file_io.h"
 #include "runtime/settings.h"
-#include "scenario/game_main.h"
+#include "scenario/screen_helpers.h"
 #include "screens/logo_title.h"
 #include "screens/name_entry.h"
 #include "screens/sys_data.h"

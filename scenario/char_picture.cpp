@@ -8,6 +8,7 @@
 #include "runtime/draw_thread.h"
 #include "runtime/fade.h"
 #include "runtime/picture_loader.h"
+#include "runtime/settings.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
 #include "scenario/char_picture.h"
@@ -15,7 +16,6 @@
 #include "scenario/loaders.h"
 #include "scenario/motion.h"
 #include "scenario/opcodes.h"
-#include "screens/sys_data.h"
 
 static ScenarioStateRecord& S = ScenarioState;
 
@@ -164,7 +164,7 @@ void ReplaceCharacter(const Operands& op) {
     }
     S.charReplacePending = 1;
     S.waitActive = 1;
-    S.waitKind = 3;
+    S.waitKind = WaitKindCharOn;
 }
 
 }  // namespace
@@ -376,7 +376,7 @@ void ScrCharOn() {
         StartAlphaFadeIn(sp.moveFrames, s);
     }
     S.waitActive = 1;
-    S.waitKind = 3;
+    S.waitKind = WaitKindCharOn;
 }
 
 void WaitCharOn() {
@@ -545,7 +545,7 @@ void ScrCharOff() {
     }
     if (noSync) return;
     S.waitActive = 1;
-    S.waitKind = 4;
+    S.waitKind = WaitKindCharOff;
 }
 
 void WaitCharOff() {

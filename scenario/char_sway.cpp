@@ -1,11 +1,11 @@
 // Swaying a character picture, or the background, about where it stands.
+#include "runtime/settings.h"
 #include "runtime/sprite.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
 #include "scenario/motion.h"
 #include "scenario/opcodes.h"
 #include "scenario/sjis_text.h"
-#include "screens/sys_data.h"
 
 static ScenarioStateRecord& S = ScenarioState;
 
@@ -73,7 +73,7 @@ static void StartSway(int32_t axis) {
     s.swayAxis = axis;
     if (s.swayNoSync != 1) {
         S.waitActive = 1;
-        S.waitKind = axis == 1 ? 5 : 6;
+        S.waitKind = axis == 1 ? WaitKindCharShakeX : WaitKindCharShakeY;
     }
 }
 

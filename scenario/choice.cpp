@@ -9,12 +9,12 @@
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
-#include "scenario/game_main.h"
 #include "scenario/interpreter.h"
 #include "scenario/message.h"
 #include "scenario/opcodes.h"
+#include "scenario/screen_helpers.h"
 #include "scenario/sjis_text.h"
-#include "screens/play.h"
+#include "scenario/window_focus.h"
 
 static ScenarioStateRecord& S = ScenarioState;
 
@@ -22,17 +22,19 @@ namespace {
 
 constexpr uint32_t kBoxFlags = 0x13;
 constexpr int32_t kChoiceTextBytes = 64;
-constexpr int32_t kFirstBoxSprite = 27;
-constexpr int32_t kLastBoxSprite = 286;
 // The history holds one byte per choice id.
 constexpr uint32_t kChoiceIdCount = sizeof(ScenarioStateRecord::choiceHistory);
 
-int32_t LeftSprite(int32_t i) { return 27 + i; }
-int32_t RightSprite(int32_t i) { return 32 + i; }
-int32_t MiddleSprite(int32_t i, int32_t tiles, int32_t k) { return 37 + i * tiles + k; }
-int32_t LitLeftSprite(int32_t i) { return 157 + i; }
-int32_t LitRightSprite(int32_t i) { return 162 + i; }
-int32_t LitMiddleSprite(int32_t i, int32_t tiles, int32_t k) { return 167 + i * tiles + k; }
+int32_t LeftSprite(int32_t i) { return kFirstChoiceSprite + i; }
+int32_t RightSprite(int32_t i) { return kFirstChoiceSprite + kMaxChoices + i; }
+int32_t MiddleSprite(int32_t i, int32_t tiles, int32_t k) {
+    return kFirstChoiceSprite + 2 * kMaxChoices + i * tiles + k;
+}
+int32_t LitLeftSprite(int32_t i) { return kFirstLitChoiceSprite + i; }
+int32_t LitRightSprite(int32_t i) { return kFirstLitChoiceSprite + kMaxChoices + i; }
+int32_t LitMiddleSprite(int32_t i, int32_t tiles, int32_t k) {
+    return kFirstLitChoiceSprite + 2 * kMaxChoices + i * tiles + k;
+}
 
 void SetLitBox(int32_t i, int32_t tiles, uint8_t visible) {
     Sprites[LitLeftSprite(i)].visible = visible;
@@ -190,7 +192,7 @@ void ScrSelect() {
     S.windowClosed = 0;
     S.choiceHover = -1;
     S.waitActive = 1;
-    S.waitKind = 2;
+    S.waitKind = WaitKindSelect;
 }
 
 void WaitSelect() {
@@ -211,8 +213,7 @@ void WaitSelect() {
     }
     SetLitBox(S.choiceHover - 1, tiles, 1);
 
-    bool keys = KeyboardState.pressed[DIK_RETURN] || KeyboardState.pressed[DIK_Z] ||
-                KeyboardState.pressed[DIK_NUMPADENTER];
+    bool keys = DecideKeyPressed();
     bool click = MouseState.pressed[0] != 0;
     if (!keys && !click) return;
     if (click && still) {
@@ -240,9 +241,9 @@ void WaitSelect() {
         Backlog[BacklogCount - 1].choiceLine = shown;
     }
     for (int32_t layer = 6; layer <= 10; ++layer) ResetTextLayer(layer);
-    for (int32_t s = kFirstBoxSprite; s <= kLastBoxSprite; ++s) ClearSprite(s);
+    for (int32_t s = kFirstChoiceSprite; s <= kLastChoiceSprite; ++s) ClearSprite(s);
     std::memset(S.lines, 0, sizeof S.lines);
     std::memset(S.speakerName, 0, sizeof S.speakerName);
-    S.waitKind = -1;
+    S.waitKind = WaitKindChoiceDecided;
     WindowSelection = -1;
 }

@@ -8,6 +8,9 @@ inline constexpr int32_t kMaxChoices = 5;
 // Middle tiles per box at most: 24 full-width characters.  Five boxes of 24
 // tiles fill sprites 37 to 156 and their highlights 167 to 286.
 inline constexpr int32_t kMaxChoiceTiles = 24;
+// The boxes' sprites: the normal boxes from the first, the lit ones from
+// the first lit, to the last.
+inline constexpr int32_t kFirstChoiceSprite = 27, kFirstLitChoiceSprite = 157, kLastChoiceSprite = 286;
 
 // The y of the first of n visible options; option i lies 60 pixels lower
 // per step.  Its text stands at y + 2, its box at y - 6, and a click hits it

@@ -9,6 +9,7 @@
 #include "runtime/draw_thread.h"
 #include "runtime/fade.h"
 #include "runtime/picture_loader.h"
+#include "runtime/settings.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
 #include "scenario/event_picture.h"
@@ -16,7 +17,6 @@
 #include "scenario/loaders.h"
 #include "scenario/motion.h"
 #include "scenario/opcodes.h"
-#include "screens/sys_data.h"
 
 static ScenarioStateRecord& S = ScenarioState;
 
@@ -252,7 +252,7 @@ void ScrEventOn() {
         return;
     }
     S.waitActive = 1;
-    S.waitKind = 7;
+    S.waitKind = WaitKindEventOn;
 }
 
 void WaitEventOn() {
@@ -326,7 +326,7 @@ void ScrEventOff() {
         return;
     }
     S.waitActive = 1;
-    S.waitKind = 8;
+    S.waitKind = WaitKindEventOff;
 }
 
 void WaitEventOff() {
@@ -410,7 +410,7 @@ void ScrBgChange() {
         return;
     }
     S.waitActive = 1;
-    S.waitKind = 9;
+    S.waitKind = WaitKindBgChange;
 }
 
 void WaitBgChange() {
@@ -476,7 +476,7 @@ void ScrCutInOn() {
     Show(kCutIn, 1000, 204);
     sp.alpha = 255;
     S.waitActive = 1;
-    S.waitKind = 13;
+    S.waitKind = WaitKindCutInOn;
 }
 
 void WaitCutInOn() {
@@ -509,7 +509,7 @@ void ScrCutInOff() {
     sp.moveDirection = 0;  // out over the left edge: done once x <= -100
     SetCutInSpeed(sp, CutInSpeed(S.pc));
     S.waitActive = 1;
-    S.waitKind = 14;
+    S.waitKind = WaitKindCutInOff;
 }
 
 void WaitCutInOff() {

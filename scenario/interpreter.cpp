@@ -5,12 +5,12 @@
 #include <ctime>
 
 #include "platform/platform.h"
+#include "runtime/settings.h"
 #include "runtime/text_layer.h"
 #include "scenario/loaders.h"
 #include "scenario/motion.h"
+#include "scenario/opcode_layouts.h"
 #include "scenario/opcodes.h"
-#include "screens/save_data.h"
-#include "screens/sys_data.h"
 
 ScenarioStateRecord ScenarioState;
 uint8_t ScriptBuffer[kScriptBufferSize + kScriptGuardBytes];
@@ -21,63 +21,43 @@ char LabelText[256];
 char TypeBuffer[256];
 int32_t TypeCharIndex = 0;
 
-ScenarioCallTable ScenarioCalls = {LoadScript, SaveGameData, SaveSystemData};
+ScenarioCallTable ScenarioCalls{};
 
-// Operand byte counts: opcode 7 carries its own lengths and opcode 8 moves to
-// the new script, so both count 0.
-constexpr std::array<OpcodeEntry, kOpcodeCount> OpcodeTable = {{
-    {nullptr, 0},
-    {ScrSetScriptNo, 4},
-    {ScrHalt, 1},
-    {ScrNop1, 1},
-    {ScrWait, 2},
-    {ScrLabel, 33},
-    {ScrGoto, 33},
-    {ScrIf, 0},
-    {ScrLoadScript, 0},
-    {ScrNop2, 2},
-    {ScrRandom, 4},
-    {ScrMessage, 270},
-    {ScrSelect, 400},
-    {ScrWindowOff, 1},
-    {ScrName, 24},
-    {ScrCharOn, 58},
-    {ScrCharOff, 50},
-    {ScrCharShakeX, 76},
-    {ScrCharShakeY, 76},
-    {ScrEventOn, 38},
-    {ScrEventOff, 26},
-    {ScrBgChange, 34},
-    {ScrFlagExpr, 24},
-    {ScrFlagSet, 2},
-    {ScrFlagClear, 2},
-    {ScrFlagToggle, 2},
-    {ScrFlagRangeClear, 4},
-    {ScrVarExpr, 24},
-    {ScrFadeOut, 28},
-    {ScrFadeIn, 26},
-    {ScrFadeWait, 1},
-    {ScrFlash, 4},
-    {ScrQuake, 8},
-    {ScrBgmPlay, 34},
-    {ScrBgmStop, 1},
-    {ScrSePlay, 32},
-    {ScrRankVars, 1},
-    {ScrOpening, 1},
-    {ScrStaffRollStart, 0},
-    {ScrAutoSave, 0},
-    {ScrCutInOn, 34},
-    {ScrCutInOff, 26},
-    {ScrGameEnd, 1},
-    {ScrGoOmake, 1},
-    {ScrStaffRollEnd, 0},
-    {ScrSystemSave, 0},
+namespace {
+
+constexpr std::array<void (*)(), kOpcodeCount> kOpcodeHandlers = {{
+    nullptr,          ScrSetScriptNo, ScrHalt,        ScrNop1,           ScrWait,          ScrLabel,
+    ScrGoto,          ScrIf,          ScrLoadScript,  ScrNop2,           ScrRandom,        ScrMessage,
+    ScrSelect,        ScrWindowOff,   ScrName,        ScrCharOn,         ScrCharOff,       ScrCharShakeX,
+    ScrCharShakeY,    ScrEventOn,     ScrEventOff,    ScrBgChange,       ScrFlagExpr,      ScrFlagSet,
+    ScrFlagClear,     ScrFlagToggle,  ScrFlagRangeClear, ScrVarExpr,     ScrFadeOut,       ScrFadeIn,
+    ScrFadeWait,      ScrFlash,       ScrQuake,       ScrBgmPlay,        ScrBgmStop,       ScrSePlay,
+    ScrRankVars,      ScrOpening,     ScrStaffRollStart, ScrAutoSave,    ScrCutInOn,       ScrCutInOff,
+    ScrGameEnd,       ScrGoOmake,     ScrStaffRollEnd, ScrSystemSave,
 }};
+
+}  // namespace
+
+// Each handler with the operand count of its layout.
+constexpr std::array<OpcodeEntry, kOpcodeCount> OpcodeTable = [] {
+    std::array<OpcodeEntry, kOpcodeCount> table{};
+    for (size_t op = 0; op < table.size(); ++op) table[op] = {kOpcodeHandlers[op], kOpcodeLayouts[op].operandBytes};
+    return table;
+}();
 
 constexpr std::array<void (*)(), kWaitHandlerCount> WaitHandlerTable = {{
     WaitTime, WaitMessage, WaitSelect, WaitCharOn, WaitCharOff, WaitCharShakeX, WaitCharShakeY, WaitEventOn,
     WaitEventOff, WaitBgChange, WaitFade, WaitFlash, WaitQuake, WaitCutInOn, WaitCutInOff, nullptr,
 }};
+static_assert(WaitHandlerTable[WaitKindTime] == WaitTime && WaitHandlerTable[WaitKindMessage] == WaitMessage &&
+              WaitHandlerTable[WaitKindSelect] == WaitSelect && WaitHandlerTable[WaitKindCharOn] == WaitCharOn &&
+              WaitHandlerTable[WaitKindCharOff] == WaitCharOff &&
+              WaitHandlerTable[WaitKindCharShakeX] == WaitCharShakeX &&
+              WaitHandlerTable[WaitKindCharShakeY] == WaitCharShakeY &&
+              WaitHandlerTable[WaitKindEventOn] == WaitEventOn && WaitHandlerTable[WaitKindEventOff] == WaitEventOff &&
+              WaitHandlerTable[WaitKindBgChange] == WaitBgChange && WaitHandlerTable[WaitKindFade] == WaitFade &&
+              WaitHandlerTable[WaitKindFlash] == WaitFlash && WaitHandlerTable[WaitKindQuake] == WaitQuake &&
+              WaitHandlerTable[WaitKindCutInOn] == WaitCutInOn && WaitHandlerTable[WaitKindCutInOff] == WaitCutInOff);
 
 // --- the random generator ------------------------------------------------------
 

@@ -27,6 +27,27 @@ constexpr int kMaxIfDepth = 16;
 
 enum MessageMode : int32_t { MsgNormal = 0, MsgSkip = 1, MsgAuto = 2, MsgStaffRoll = 4 };
 
+// The entries of WaitHandlerTable: ScenarioState.waitKind while waitActive
+// is 1 (WaitKindChoiceDecided once a choice has been decided).
+enum WaitKind : int32_t {
+    WaitKindChoiceDecided = -1,
+    WaitKindTime = 0,
+    WaitKindMessage = 1,
+    WaitKindSelect = 2,
+    WaitKindCharOn = 3,
+    WaitKindCharOff = 4,
+    WaitKindCharShakeX = 5,
+    WaitKindCharShakeY = 6,
+    WaitKindEventOn = 7,
+    WaitKindEventOff = 8,
+    WaitKindBgChange = 9,
+    WaitKindFade = 10,
+    WaitKindFlash = 11,
+    WaitKindQuake = 12,
+    WaitKindCutInOn = 13,
+    WaitKindCutInOff = 14,
+};
+
 struct ScenarioStateRecord {
     int32_t pc;    // offset of the next byte to execute
     int32_t opPc;  // offset of the opcode byte being executed
@@ -200,8 +221,14 @@ void SetScriptVar(int32_t n, int32_t value);
 void CrtSrand(uint32_t seed);
 int32_t CrtRand();
 
-// Where the interpreter calls out to load and save, so a test or the fuzzer
-// can stand in for the files.  Defaults to the real entry points.
+// The kinds of save file: a slot of the save list, an automatic save (a
+// choice, opcode 39), the quick save.
+enum SaveKind : int32_t { SaveKindManual = 0, SaveKindAuto = 1, SaveKindQuick = 2 };
+
+// Where the interpreter calls out to load a script and to write saves and the
+// settings: the save files belong to the screens, which InstallGameHooks puts
+// here at start-up (a test or the fuzzer may stand in for the files).  An
+// entry left null does nothing.
 struct ScenarioCallTable {
     int32_t (*loadScript)(const char* name);
     int32_t (*saveGameData)(int32_t withThumbnail, int32_t kind, int32_t slot, void* record);

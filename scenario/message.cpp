@@ -7,17 +7,17 @@
 
 #include "platform/platform.h"
 #include "runtime/input.h"
+#include "runtime/settings.h"
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
-#include "scenario/game_main.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
 #include "scenario/opcodes.h"
+#include "scenario/player_names.h"
+#include "scenario/screen_helpers.h"
 #include "scenario/sjis_text.h"
-#include "screens/name_entry.h"
-#include "screens/play.h"
-#include "screens/sys_data.h"
+#include "scenario/window_focus.h"
 
 std::array<BacklogRecord, kBacklogRecordCount> Backlog;
 int32_t BacklogCount = 0;
@@ -27,8 +27,6 @@ static ScenarioStateRecord& S = ScenarioState;
 
 namespace {
 
-constexpr int32_t kIndicatorSprite = 337;
-constexpr int32_t kNamePlateSprite = 12;
 constexpr int32_t kLineBytes = 256;  // a message line after the names are put in
 constexpr int32_t kOperandLineBytes = 64;
 
@@ -133,7 +131,7 @@ void StartTypewriter() {
     S.typeLine = 1;
     S.waitStart = TimeGetTime();
     S.waitActive = 1;
-    S.waitKind = 1;
+    S.waitKind = WaitKindMessage;
     S.messageComplete = 0;
 }
 
@@ -306,15 +304,10 @@ void SetMessageLayer(int32_t layer, const char* text) {
 }
 
 void ShowMessageWindow() {
-    for (int32_t s = 13; s <= 19; ++s) Sprites[s].visible = 1;
-    for (int32_t s = 22; s <= 26; ++s) Sprites[s].visible = 1;
-    if (S.messageMode == MsgAuto) Sprites[25].cell = 55;
-    if (S.messageMode == MsgSkip) Sprites[26].cell = 56;
-}
-
-bool DecidePressed() {
-    return KeyboardState.pressed[DIK_RETURN] || KeyboardState.pressed[DIK_Z] ||
-           KeyboardState.pressed[DIK_NUMPADENTER] || MouseState.pressed[0];
+    for (int32_t s = kWindowFrameSprite; s <= kBacklogButtonSprite; ++s) Sprites[s].visible = 1;
+    for (int32_t s = kSystemMenuButtonSprite; s <= kLastWindowSprite; ++s) Sprites[s].visible = 1;
+    if (S.messageMode == MsgAuto) Sprites[kAutoButtonSprite].cell = kAutoOnCell;
+    if (S.messageMode == MsgSkip) Sprites[kSkipButtonSprite].cell = kSkipOnCell;
 }
 
 // --- the opcodes -------------------------------------------------------------------
@@ -434,7 +427,7 @@ void ScrName() {
 
 void ScrWindowOff() {
     for (int32_t layer = 0; layer <= 5; ++layer) ResetTextLayer(layer);
-    for (int32_t s = 12; s <= 26; ++s) Sprites[s].visible = 0;
+    for (int32_t s = kNamePlateSprite; s <= kLastWindowSprite; ++s) Sprites[s].visible = 0;
     Sprites[kIndicatorSprite].visible = 0;
     std::memset(S.speakerName, 0, sizeof S.speakerName);
     S.effectBusy = 1;
@@ -448,7 +441,7 @@ void WaitMessage() {
     if (S.messageComplete == 0) {
         S.lastTime = now;
         bool atOnce = SettingsBlock.textSpeed >= 10 ||
-                      (PlaySubState == SubRun && WindowSelection == -1 && (decide || skipping));
+                      (MessageTakesDecide() && (decide || skipping));
         if (atOnce) {
             ShowAllLines();
             FinishMessage(now);
@@ -480,5 +473,5 @@ void WaitMessage() {
     } else {
         BlinkIndicator(now);
     }
-    if (WindowSelection == -1 && PlaySubState == SubRun && (decide || skipping)) EndMessage();
+    if (MessageTakesDecide() && (decide || skipping)) EndMessage();
 }

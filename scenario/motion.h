@@ -59,6 +59,8 @@ void UpdateSpriteMove();
 void UpdateCharMove();
 void UpdateCharSwayX();
 void UpdateCharSwayY();
+// Despite their names these two step the event picture, not a character:
+// A its unsynchronised arrival, B its unsynchronised leaving.
 void UpdateCharTweenA();
 void UpdateCharTweenB();
 void UpdateBgMove();

@@ -11,6 +11,7 @@
 #include "runtime/draw_thread.h"
 #include "runtime/fade.h"
 #include "runtime/picture_loader.h"
+#include "runtime/settings.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
 #include "scenario/game_state.h"
@@ -18,8 +19,6 @@
 #include "scenario/opcodes.h"
 #include "scenario/picture_names.h"
 #include "scenario/sjis_text.h"
-#include "screens/save_data.h"
-#include "screens/sys_data.h"
 
 StaffRollTimerRecord StaffRollTimer;
 uint32_t SavedEffectsOn = 0;
@@ -73,7 +72,7 @@ void ScrWait() {
     S.waitStart = TimeGetTime();
     S.waitLength = GetShort(S.pc);
     S.waitActive = 1;
-    S.waitKind = 0;
+    S.waitKind = WaitKindTime;
 }
 
 void WaitTime() {
@@ -293,7 +292,7 @@ void ScrLoadScript() {
     std::snprintf(S.scriptName, sizeof(S.scriptName), "SCRIPT/sc%s.bin", number);
     ScriptLength = 0;
     ClearLabelTable();
-    ScenarioCalls.loadScript(S.scriptName);
+    if (ScenarioCalls.loadScript) ScenarioCalls.loadScript(S.scriptName);
     S.pc = kScriptHeaderSize;
     S.opcode = OpLoadScript;
 }
@@ -426,9 +425,11 @@ void ScrStaffRollEnd() {
 
 void WriteAutoSave() {
     ForgetHiddenPictures();
-    ScenarioCalls.saveGameData(1, SaveKindAuto, 0, nullptr);
+    if (ScenarioCalls.saveGameData) ScenarioCalls.saveGameData(1, SaveKindAuto, 0, nullptr);
 }
 
 void ScrAutoSave() { WriteAutoSave(); }
 
-void ScrSystemSave() { ScenarioCalls.saveSystemData(); }
+void ScrSystemSave() {
+    if (ScenarioCalls.saveSystemData) ScenarioCalls.saveSystemData();
+}

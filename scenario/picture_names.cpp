@@ -42,7 +42,7 @@ bool ComingIn(int32_t sprite) {
     if (sprite == 4) return S.eventInUnsynced == 1 && S.eventSprite == 4;
     if (s.moveActive == 1 && s.moveUpdater == 0) return true;
     const int32_t shown = S.charClearPending == 1 ? S.charOnNextSprite : S.charOnSprite;
-    return S.waitActive == 1 && S.waitKind == 3 && S.charReplacePending == 0 && sprite == shown;
+    return S.waitActive == 1 && S.waitKind == WaitKindCharOn && S.charReplacePending == 0 && sprite == shown;
 }
 
 }  // namespace

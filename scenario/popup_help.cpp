@@ -3,21 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
+#include "runtime/input.h"
+#include "runtime/settings.h"
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
 #include "runtime/texture.h"
-#include "runtime/input.h"
-#include "platform/platform.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/loaders.h"
 #include "scenario/message.h"
-#include "screens/confirm.h"
-#include "screens/play.h"
-#include "screens/play_rebuild.h"
-#include "screens/save_data.h"
-#include "screens/sys_data.h"
+#include "scenario/screen_helpers.h"
+#include "scenario/window_focus.h"
 
 PopupHelpStateRecord PopupHelpState;
 int32_t PopupByKeyboard = 0;
@@ -152,7 +149,7 @@ SpriteRecord& Balloon() { return Sprites[kPopupSprite]; }
 // The screens that keep their own text on layers 11 to 14.
 bool OwnLayersInUse(bool includeListSetUp) {
     if (GameState == StateSaveLoad || (includeListSetUp && GameState == StateSaveLoadInit)) return true;
-    if (GameState == StatePlay && (PlaySubState == 2 || PlaySubState == 3 || PlaySubState == 6)) return true;
+    if (GameState == StatePlay && (PlaySubState == SubBacklogInit || PlaySubState == SubBacklog || PlaySubState == SubLoad)) return true;
     return (GameState == StateConfirmInit || GameState == StateConfirm) && DialogReturnState == StateSaveLoad;
 }
 

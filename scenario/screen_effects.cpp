@@ -6,15 +6,15 @@
 
 #include "runtime/draw_thread.h"
 #include "runtime/fade.h"
+#include "runtime/settings.h"
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
-#include "scenario/game_main.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
 #include "scenario/motion.h"
 #include "scenario/opcodes.h"
 #include "scenario/screen_effects.h"
-#include "screens/sys_data.h"
+#include "scenario/screen_helpers.h"
 
 static ScenarioStateRecord& S = ScenarioState;
 
@@ -99,7 +99,7 @@ void ScrFadeIn() {
 
 void ScrFadeWait() {
     S.waitActive = 1;
-    S.waitKind = 10;
+    S.waitKind = WaitKindFade;
 }
 
 void WaitFade() {
@@ -117,7 +117,7 @@ void ScrFlash() {
     S.flashFrames = MsToFrames(GetShort(S.pc + 2));
     S.flashFrame = 0;
     S.waitActive = 1;
-    S.waitKind = 11;
+    S.waitKind = WaitKindFlash;
 }
 
 void WaitFlash() {
@@ -169,7 +169,7 @@ void ScrQuake() {
         s.swayLegs = 0;
     }
     S.waitActive = 1;
-    S.waitKind = 12;
+    S.waitKind = WaitKindQuake;
 }
 
 namespace {

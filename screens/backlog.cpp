@@ -8,15 +8,17 @@
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
-#include "scenario/game_main.h"
+#include "scenario/choice.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
-#include "scenario/opcodes.h"
-#include "screens/menu_common.h"
 #include "scenario/message.h"
+#include "scenario/opcodes.h"
+#include "scenario/screen_helpers.h"
 #include "screens/confirm.h"
+#include "screens/menu_common.h"
 #include "screens/play.h"
 #include "screens/play_rebuild.h"
+#include "screens/play_sprites.h"
 #include "screens/save_data.h"
 
 char BacklogViewLines[kBacklogViewLineCount][kBacklogViewLineBytes];
@@ -26,13 +28,14 @@ int32_t BacklogViewTotal = 0;
 int32_t BacklogTopLine = 0;
 int32_t BacklogMaxTopLine = 0;
 double BacklogThumbStep = 0.0;
-double BacklogThumbOffset = 0.0;
+static double BacklogThumbOffset = 0.0;
 
 namespace {
 
 constexpr int32_t kVisibleLines = 16;
-constexpr int32_t kFirstIcon = 303, kLastIcon = 318;
-constexpr int32_t kThumb = 301, kCloseHighlight = 300, kUpHighlight = 335, kDownHighlight = 336;
+constexpr int32_t kFirstIcon = kFirstBacklogIconSprite, kLastIcon = kLastBacklogIconSprite;
+constexpr int32_t kThumb = kBacklogThumbSprite, kCloseHighlight = kBacklogCloseHighlightSprite;
+constexpr int32_t kUpHighlight = kBacklogUpHighlightSprite, kDownHighlight = kBacklogDownHighlightSprite;
 constexpr int32_t kIconCell = 76, kIconHoverCell = 77;
 
 bool Inside(int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
@@ -77,9 +80,9 @@ void HideViewParts() {
 }  // namespace
 
 void BacklogInit() {
-    for (int32_t s = 12; s <= 19; ++s) ShowSprite(s, false);
-    for (int32_t s = 22; s <= 26; ++s) ShowSprite(s, false);
-    for (int32_t s = 294; s <= 299; ++s) ShowSprite(s, true);
+    for (int32_t s = kNamePlateSprite; s <= kBacklogButtonSprite; ++s) ShowSprite(s, false);
+    for (int32_t s = kSystemMenuButtonSprite; s <= kLastWindowSprite; ++s) ShowSprite(s, false);
+    for (int32_t s = kFirstBacklogSprite; s < kCloseHighlight; ++s) ShowSprite(s, true);
     ShowSprite(kThumb, true);
     ShowSprite(kUpHighlight, false);
     ShowSprite(kDownHighlight, false);
@@ -87,7 +90,7 @@ void BacklogInit() {
 
     std::memset(BacklogViewGrey, 0, sizeof BacklogViewGrey);
     std::fill(std::begin(BacklogViewVoice), std::end(BacklogViewVoice), -1);
-    for (int32_t s = 27; s <= 286; ++s) ClearSprite(s);
+    for (int32_t s = kFirstChoiceSprite; s <= kLastChoiceSprite; ++s) ClearSprite(s);
 
     int32_t c = 0;
     const int32_t records = std::clamp(BacklogCount, 0, kBacklogRecordCount);
@@ -111,7 +114,7 @@ void BacklogInit() {
     BacklogThumbStep = c >= 16 ? 488.0 / (c - 15) : 0.0;
     HideViewParts();
     DrawLines();
-    PlaySubState = 3;
+    PlaySubState = SubBacklog;
     WindowSelection = -1;
 }
 
@@ -181,23 +184,23 @@ void BacklogMain() {
             close = KeyPressed(DIK_RETURN) || KeyPressed(DIK_NUMPADENTER) || MouseState.pressed[0];
         }
     }
-    if (WindowSelection != -1 && WindowSelection != WindowSelectionPrev) PlaySoundSlot(SlotSeCursor, 0);
+    SoundOnNewSelection(kPlayCursor);
     WindowSelectionPrev = WindowSelection;
     if (BackKeyPressed() || MouseState.pressed[1]) close = true;
     if (!close) return;
     WindowSelection = -1;
     BacklogClose();
-    PlaySubState = 1;
+    PlaySubState = SubRun;
     PlaySoundSlot(SlotSeDecide, 0);
 }
 
 void BacklogClose() {
-    for (int32_t s = 294; s <= 301; ++s) ShowSprite(s, false);
+    for (int32_t s = kFirstBacklogSprite; s <= kThumb; ++s) ShowSprite(s, false);
     ShowSprite(kUpHighlight, false);
     ShowSprite(kDownHighlight, false);
     for (int32_t s = kFirstIcon; s <= kLastIcon; ++s) ShowSprite(s, false);
-    for (int32_t s = 13; s <= 26; ++s) ShowSprite(s, true);
-    ShowSprite(12, ScenarioState.nameHidden != 1);
+    for (int32_t s = kWindowFrameSprite; s <= kLastWindowSprite; ++s) ShowSprite(s, true);
+    ShowSprite(kNamePlateSprite, ScenarioState.nameHidden != 1);
     ResetAllTextLayers();
     ScenarioStateRecord& S = ScenarioState;
     const bool known = S.waitKind >= 0 && S.waitKind < kWaitHandlerCount;
@@ -205,10 +208,10 @@ void BacklogClose() {
     if (S.nameHidden != 1) SetTextLayer(0, 650, 24, 15, 368, 255, 255, 255, 255, S.speakerName);
     for (int32_t line = 1; line <= 4; ++line)
         SetTextLayer(line, 650 + line, 24, 32, 431 + 36 * (line - 1), 255, 255, 255, 255, S.lines[line - 1]);
-    if (S.waitKind == 2) {
+    if (S.waitKind == WaitKindSelect) {
         RebuildChoiceBoxes();
     } else {
         PlaceClickIndicator(TimeGetTime());
-        ShowSprite(337, S.messageMode != MsgSkip);
+        ShowSprite(kIndicatorSprite, S.messageMode != MsgSkip);
     }
 }

@@ -14,7 +14,6 @@ extern int32_t BacklogViewTotal;                         // display lines in use
 extern int32_t BacklogTopLine;
 extern int32_t BacklogMaxTopLine;
 extern double BacklogThumbStep;
-extern double BacklogThumbOffset;
 
 void BacklogInit();   // play sub-state 2
 void BacklogMain();   // play sub-state 3, every frame

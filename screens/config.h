@@ -18,7 +18,6 @@ extern int32_t ConfigKeyboardMode;   // 1 while the arrow keys drive the screen
 extern int32_t ConfigFocusTabs;      // 1 the tab column has the focus, 0 the rows
 extern int32_t ConfigSelection;      // tab 0-3 or row, -1 none
 extern int32_t ConfigSelectionPrev;
-extern int32_t ConfigHeldRow;        // the row a left press began on
 extern int32_t ConfigMouseX, ConfigMouseY;
 extern ConfigWorkRecord ConfigWork;
 

@@ -8,17 +8,17 @@
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
 #include "runtime/window.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
 #include "screens/logo_title.h"
-#include "screens/save_data.h"
-#include "screens/sys_data.h"
+#include "screens/menu_common.h"
 #include "screens/play.h"
+#include "screens/save_data.h"
 #include "screens/save_load.h"
 #include "screens/sheet_cells.h"
-#include "screens/save_data.h"
+#include "screens/sys_data.h"
 
 int32_t ConfirmKind = 0;
 int32_t ConfirmSelection = -1;
@@ -28,7 +28,9 @@ int32_t ConfirmKeyboardMode = 0;
 int32_t ConfirmMouseX = 0, ConfirmMouseY = 0;
 int32_t ConfirmQuitting = 0;
 
-const std::array<std::array<const char*, 5>, 4> GoodbyeVoiceTable = {{
+// The goodbye lines: four bands of the local hour (0-5, 6-11, 12-17, 18-23),
+// five narrators each.
+static const std::array<std::array<const char*, 5>, 4> GoodbyeVoiceTable = {{
     {"SOUND/SE/sv001046.ogg", "SOUND/SE/sv002046.ogg", "SOUND/SE/sv003046.ogg", "SOUND/SE/sv004046.ogg",
      "SOUND/SE/sv005046.ogg"},
     {"SOUND/SE/sv001047.ogg", "SOUND/SE/sv002047.ogg", "SOUND/SE/sv003047.ogg", "SOUND/SE/sv004047.ogg",
@@ -49,7 +51,7 @@ constexpr int32_t kNameEntryDrop = 185;  // kind 0 sits low, under the name fiel
 struct Question {
     int32_t cell, x, y;
 };
-constexpr Question kQuestions[6] = {
+constexpr Question kQuestions[kDialogKindCount] = {
     {227, 249, 421}, {229, 255, 236}, {228, 277, 236}, {249, 277, 236}, {248, 277, 236}, {248, 277, 236},
 };
 
@@ -66,11 +68,6 @@ void WarpTo(int32_t sprite, int32_t cell, int32_t dy) {
 
 void ClearDialog() {
     for (int32_t s = kPanel; s <= kQuestion; ++s) ClearSprite(s);
-}
-
-bool DecidePressed() {
-    return KeyboardState.pressed[DIK_RETURN] || MouseState.pressed[0] || KeyboardState.pressed[DIK_Z] ||
-           KeyboardState.pressed[DIK_NUMPADENTER];
 }
 
 int32_t HourBand() {
@@ -98,17 +95,17 @@ void SaveToChosenSlot() {
 }
 
 void Yes() {
-    if (ConfirmKind == 4 || ConfirmKind == 5) PlaySoundSlot(SlotSeSave, 0);
-    else if (ConfirmKind != 3) PlaySoundSlot(SlotSeDecide, 0);
+    if (ConfirmKind == DialogLoad || ConfirmKind == DialogLoadAuto) PlaySoundSlot(SlotSeSave, 0);
+    else if (ConfirmKind != DialogSave) PlaySoundSlot(SlotSeDecide, 0);
     switch (ConfirmKind) {
-        case 0:
+        case DialogStartGame:
             ImeClose();
             GameState = StatePlayInit;
             FadeState.drawSlot = 1058;
             FadeOutBlack(SecondFrames(), 0, 0);
             ReleaseSoundSlot(SlotBgm);
             break;
-        case 1:
+        case DialogToTitle:
             FadeState.drawSlot = 1057;
             FadeOutBlack(SecondFrames(), 0, 0);
             ReleaseSoundSlot(SlotBgm);
@@ -116,23 +113,23 @@ void Yes() {
             ReleaseSoundSlot(SlotVoice);
             GameState = StateTitleInit;
             break;
-        case 2:
+        case DialogQuit:
             ReleaseSoundSlot(SlotSystemVoice);
             if (LoadSe(SlotSystemVoice, GoodbyeVoiceTable[HourBand()][NarratorIndex() - 1]) >= 0)
                 PlaySoundSlot(SlotSystemVoice, 0);
             ConfirmQuitting = 1;
             QuitStartTime = TimeGetTime();
             break;
-        case 3:
+        case DialogSave:
             SaveToChosenSlot();
             break;
-        case 4:
-        case 5:
+        case DialogLoad:
+        case DialogLoadAuto:
             FadeState.drawSlot = 1057;
             FadeOutBlack(SecondFrames(), 0, 0);
             QuickLoadPending = 0;
             GameState = StatePlay;
-            PlaySubState = 6;
+            PlaySubState = SubLoad;
             break;
         default:
             break;
@@ -143,11 +140,11 @@ void Yes() {
 
 void ConfirmInit() {
     PopupHelpState.request = 0;
-    int32_t drop = ConfirmKind == 0 ? kNameEntryDrop : 0;
+    int32_t drop = ConfirmKind == DialogStartGame ? kNameEntryDrop : 0;
     SetSprite(kPanel, kFlags, 0, 0, kDialogPanel.x, kDialogPanel.y + drop, kPanelCell);
     SetSprite(kYes, kFlags, 0, 0, kDialogYes.x, kDialogYes.y + drop, kYesCell);
     SetSprite(kNo, kFlags, 0, 0, kDialogNo.x, kDialogNo.y + drop, kNoCell);
-    if (ConfirmKind >= 0 && ConfirmKind <= 5) {
+    if (ConfirmKind >= 0 && ConfirmKind < kDialogKindCount) {
         const Question& q = kQuestions[ConfirmKind];
         SetSprite(kQuestion, kFlags, 0, 0, q.x, q.y, q.cell);
     } else {

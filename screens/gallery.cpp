@@ -8,9 +8,10 @@
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
-#include "scenario/game_main.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
+#include "screens/menu_common.h"
 #include "screens/omake.h"
 #include "screens/sheet_cells.h"
 #include "screens/sys_data.h"
@@ -143,7 +144,7 @@ void OwnItems() {
         e.keyboardMode = 1;
         PlaySoundSlot(SlotSeCursor, 0);
     }
-    if (ExtrasBackPressed()) {
+    if (BackKeyPressed()) {
         if (e.item >= 0 && e.item <= 5) {
             e.sideMenuFocus = 1;
             e.item = EntryGallery;
@@ -172,7 +173,7 @@ void OwnItems() {
     if (e.item >= GalleryFirstTile && e.item < GalleryLeftArrow) help = 49;
     else if (e.item == GalleryRateBar) help = 50;
     ExtrasRequestPopup(help);
-    if (ExtrasDecidePressed() && e.item != -1) {
+    if (DecidePressed() && e.item != -1) {
         if (e.item <= 5) {
             e.page = e.item == 5 ? 10 : 2 * e.item;
             GalleryPageLoad(e.page);
@@ -183,7 +184,7 @@ void OwnItems() {
             GalleryPageLoad(e.page);
         } else if (e.item < GalleryLeftArrow && GalleryTile[e.item - GalleryFirstTile].hasAny) {
             e.subState = ExtrasViewInit;
-            FadeOutBlack(ExtrasHalfSecondFrames(), 0, 0);
+            FadeOutBlack(HalfSecondFrames(), 0, 0);
         }
         PopupHelpState.request = 0;
         if (e.item != GalleryRateBar) PlaySoundSlot(SlotSeScroll, 0);
@@ -223,25 +224,40 @@ int32_t ArrowAt(int32_t x, int32_t y, bool* inStrip) {
     return -1;
 }
 
-void CreateRateAndPager(int32_t countTensCell, int32_t countUnitsCell) {
-    ExtrasPlace(117, 430, 459, 89, true);
-    ExtrasPlace(123, 596, 462, 90, true);
-    ExtrasPlace(124, kRateBarFrame.x, kRateBarFrame.y, 203, true);
-    ExtrasPlace(225, 302, 529, 102, true);
+// The collection rate: its caption, three digits, the per-cent sign, the
+// bar's frame and a segment for each per cent.
+constexpr int32_t kRateCaption = 117, kRateHundreds = 118, kRateTens = 119, kRateUnits = 120;
+constexpr int32_t kRatePerCent = 123, kRateBar = 124, kFirstRateSegment = 125;
+// The pager: the arrows, the page shown, a separator and the page count.
+constexpr int32_t kLeftArrow = 225, kRightArrow = 227, kPageTens = 229, kPageUnits = 230;
+constexpr int32_t kPageCountTens = 231, kPageCountUnits = 232, kPageSeparator = 233;
+
+void CreateRateAndPager(int32_t pageCount) {
+    ExtrasPlace(kRateCaption, 430, 459, 89, true);
+    ExtrasPlace(kRatePerCent, 596, 462, 90, true);
+    ExtrasPlace(kRateBar, kRateBarFrame.x, kRateBarFrame.y, 203, true);
+    ExtrasPlace(kLeftArrow, 302, 529, 102, true);
     ExtrasPlace(kLeftArrowLit, 302, 529, 103, false);
-    ExtrasPlace(227, 663, 529, 104, true);
+    ExtrasPlace(kRightArrow, 663, 529, 104, true);
     ExtrasPlace(kRightArrowLit, 663, 529, 105, false);
-    ExtrasPlace(233, 500, 531, 116, true);
-    ExtrasPlace(231, 560, 528, countTensCell, true);
-    ExtrasPlace(232, 600, 528, countUnitsCell, true);
+    ExtrasPlace(kPageSeparator, 500, 531, 116, true);
+    ExtrasPlace(kPageCountTens, 560, 528, kPageDigitCell + pageCount / 10, true);
+    ExtrasPlace(kPageCountUnits, 600, 528, kPageDigitCell + pageCount % 10, true);
 }
 
 void ShowRate(double rate) {
     const int32_t r = static_cast<int32_t>(rate);
-    if (static_cast<int32_t>(rate / 100) != 0) ExtrasPlace(118, 500, 454, 92, true);
-    ExtrasPlace(119, 532, 454, 91 + r % 100 / 10, true);
-    ExtrasPlace(120, 564, 454, 91 + r % 10, true);
-    for (int32_t i = 0; i < 100 && i < rate; ++i) ExtrasPlace(125 + i, kRateFirstSegment.x + 4 * i, kRateFirstSegment.y, 101, true);
+    if (static_cast<int32_t>(rate / 100) != 0) ExtrasPlace(kRateHundreds, 500, 454, kDigitCell + 1, true);
+    ExtrasPlace(kRateTens, 532, 454, kDigitCell + r % 100 / 10, true);
+    ExtrasPlace(kRateUnits, 564, 454, kDigitCell + r % 10, true);
+    for (int32_t i = 0; i < 100 && i < rate; ++i)
+        ExtrasPlace(kFirstRateSegment + i, kRateFirstSegment.x + 4 * i, kRateFirstSegment.y, 101, true);
+}
+
+void ShowPageNumber(int32_t page) {
+    const int32_t shown = page + 1;
+    ExtrasPlace(kPageTens, 400, 528, kPageDigitCell + shown / 10, true);
+    ExtrasPlace(kPageUnits, 440, 528, kPageDigitCell + shown % 10, true);
 }
 
 int32_t RateCommentRow(double rate) {
@@ -297,13 +313,7 @@ void GalleryPageLoad(int32_t page) {
         else continue;
         ExtrasPlace(kTileFrameBase + t, TileX(t) - 2, TileY(t) - 2, 393, false);
     }
-    if (page <= 8) {
-        ExtrasPlace(229, 400, 528, 106, true);
-        ExtrasPlace(230, 440, 528, 107 + page, true);
-    } else {
-        ExtrasPlace(229, 400, 528, 107, true);
-        ExtrasPlace(230, 440, 528, 106 + (page + 1) % 10, true);
-    }
+    ShowPageNumber(page);
 }
 
 void GalleryInit() {
@@ -316,7 +326,7 @@ void GalleryInit() {
         ExtrasPlace(kTabSprite + k, 425 + 54 * k, 29, 204 + k, true);
         ExtrasPlace(kTabLit + k, 425 + 54 * k, 29, 265 + k, false);
     }
-    CreateRateAndPager(107, 107);
+    CreateRateAndPager(kGalleryPages);
     GalleryPageLoad(e.page);
     GallerySeenCount = 0;
     for (int32_t p = 0; p < kGalleryPictures; ++p)
@@ -359,19 +369,19 @@ void GalleryViewInit() {
     tile.shownCount = 0;
     tile.shownVariant = tile.firstVariant;
     e.subState = ExtrasView;
-    FadeInBlack(ExtrasHalfSecondFrames(), 0, 0);
+    FadeInBlack(HalfSecondFrames(), 0, 0);
 }
 
 void GalleryViewMain() {
     ExtrasStateRecord& e = ExtrasState;
     GalleryTileRecord& tile = GalleryTile[(e.item - GalleryFirstTile) & 15];
     if (e.viewFading == 0) {
-        if (ExtrasDecidePressed() || MouseState.pressed[1]) {
+        if (DecidePressed() || MouseState.pressed[1]) {
             e.viewFading = 1;
             ++tile.shownCount;
             ++tile.shownVariant;
             if (tile.shownCount >= tile.seenCount) e.viewDone = 1;
-            FadeOutBlack(ExtrasHalfSecondFrames(), 0, 0);
+            FadeOutBlack(HalfSecondFrames(), 0, 0);
         }
         return;
     }

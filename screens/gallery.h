@@ -35,8 +35,11 @@ int32_t GalleryKeyTarget(int32_t item, uint8_t key, int32_t page);
 inline constexpr int32_t kTileSpriteBase = 85;
 inline constexpr int32_t kTileFrameBase = 101;
 inline constexpr int32_t kLeftArrowLit = 226, kRightArrowLit = 228;
+inline constexpr int32_t kPageDigitCell = 106;  // 106 + d: the page digit d
 inline constexpr int32_t kPlaceholderCell = 120;
 inline constexpr int32_t kThumbCellBase = 279;
+// The page number (page 0 shows as 01) over the pager.
+void ShowPageNumber(int32_t page);
 double TileX(int32_t t);
 double TileY(int32_t t);
 // The tile 0-15 under the point by the row and column bands, -1 none; *row
@@ -45,9 +48,9 @@ int32_t TileAt(int32_t x, int32_t y, int32_t* row);
 // 0 left arrow, 1 right arrow, -1 neither, for a point inside the arrows' strip
 // (528 < y < 568); *inStrip tells whether it is.
 int32_t ArrowAt(int32_t x, int32_t y, bool* inStrip);
-// The rate caption, per-cent sign, bar frame, arrows, separator and page
-// count (tens and units cells).
-void CreateRateAndPager(int32_t countTensCell, int32_t countUnitsCell);
+// The rate caption, per-cent sign, bar frame, arrows, separator and the
+// count of pages.
+void CreateRateAndPager(int32_t pageCount);
 // The digits and bar segments of a rate in per cent.
 void ShowRate(double rate);
 // The comment row of a rate.

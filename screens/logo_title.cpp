@@ -13,29 +13,31 @@
 #include "runtime/text_layer.h"
 #include "runtime/texture.h"
 #include "runtime/window.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
 #include "screens/confirm.h"
-#include "screens/sys_data.h"
-#include "screens/play.h"
+#include "screens/menu_common.h"
 #include "screens/omake.h"
-#include "screens/save_load.h"
+#include "screens/play.h"
 #include "screens/save_data.h"
+#include "screens/save_load.h"
 #include "screens/sheet_cells.h"
+#include "screens/sys_data.h"
 
-const std::array<const char*, 5> LogoCallTable = {
+// The narrator's voice lines, by SettingsBlock.navigator 1 to 5.
+static const std::array<const char*, 5> LogoCallTable = {
     "SOUND/SE/sv001044.ogg", "SOUND/SE/sv002044.ogg", "SOUND/SE/sv003044.ogg",
     "SOUND/SE/sv004044.ogg", "SOUND/SE/sv005044.ogg",
 };
-const std::array<const char*, 5> TitleCallTable = {
+static const std::array<const char*, 5> TitleCallTable = {
     "SOUND/SE/sv001045.ogg", "SOUND/SE/sv002045.ogg", "SOUND/SE/sv003045.ogg",
     "SOUND/SE/sv004045.ogg", "SOUND/SE/sv005045.ogg",
 };
 
-uint32_t LogoStartTime = 0;
-uint32_t LogoNowTime = 0;
+static uint32_t LogoStartTime = 0;  // when the logo's wait began; 0 before
+static uint32_t LogoNowTime = 0;
 int32_t LogoFadingOut = 0;
 int32_t TitleSelection = 0;
 int32_t TitlePrevSelection = 0;
@@ -48,6 +50,8 @@ namespace {
 constexpr uint32_t kFlags = 0x13;  // scale, rotate, tint
 constexpr int32_t kButtonCount = kTitleButtonCount;
 constexpr int32_t kFirstPopupId = 55;
+constexpr int32_t kPictureSprite = 0, kFirstHighlight = 1;  // a highlight for each button, in button order
+enum TitleButton : int32_t { TitleNewGame = 0, TitleLoad, TitleConfig, TitleExtras, TitleQuit };
 constexpr char kTitleMusic[] = "SOUND/BGM/bgm020.ogg";
 
 // A button's hit area, bounds included: one pixel inside its highlight.
@@ -80,8 +84,6 @@ void PlayCall(const char* name) {
     if (LoadSe(SlotSystemVoice, name) >= 0) PlaySoundSlot(SlotSystemVoice, 0);
 }
 
-int32_t HalfSecondFrames() { return 500 / GetFrameTimeMs(DrawFps); }
-
 void WarpToButton(int32_t k) {
     PlatformSetCursorPos(ClientOrigin.x + kCursorPoints[k].x, ClientOrigin.y + kCursorPoints[k].y);
 }
@@ -101,12 +103,7 @@ int32_t ButtonBandAt(int32_t y) {
 }
 
 void HideHighlights() {
-    for (int32_t k = 0; k < kButtonCount; ++k) Sprites[1 + k].visible = 0;
-}
-
-bool DecideKeyPressed() {
-    return KeyboardState.pressed[DIK_RETURN] || KeyboardState.pressed[DIK_Z] ||
-           KeyboardState.pressed[DIK_NUMPADENTER];
+    for (int32_t k = 0; k < kButtonCount; ++k) Sprites[kFirstHighlight + k].visible = 0;
 }
 
 // What a decision on the selected button does; byKey tells the extras how
@@ -117,30 +114,30 @@ void Decide(bool byKey) {
     if (k < 0 || k >= kButtonCount) return;
     if (byKey) PlaySoundSlot(SlotSeDecide, 0);
     switch (k) {
-        case 0:
+        case TitleNewGame:
             GameState = StateNameInputInit;
             break;
-        case 1:
+        case TitleLoad:
             ReturnState = StateTitle;
             GameState = StateSaveLoadInit;
-            SaveListMode = 0;
+            SaveListMode = ListLoadSetUp;
             break;
-        case 2:
+        case TitleConfig:
             GameState = StateConfigInit;
             ReturnState = StateTitleInit;
             break;
-        case 3:
+        case TitleExtras:
             ExtrasState.page = 0;
             ExtrasState.keyboardMode = byKey ? 1 : 0;
             GameState = StateOmakeInit;
             break;
         default:
             DialogReturnState = StateTitle;
-            ConfirmKind = 2;
+            ConfirmKind = DialogQuit;
             GameState = StateConfirmInit;
             break;
     }
-    if (k != 4) FadeOutBlack(HalfSecondFrames(), 0, 0);
+    if (k != TitleQuit) FadeOutBlack(HalfSecondFrames(), 0, 0);
     if (!byKey) PlaySoundSlot(SlotSeDecide, 0);
 }
 
@@ -160,7 +157,7 @@ void LogoInit() {
     LoadTitleEntry(TitleLogo, 0, true);
     for (int32_t s = 0; s <= 7; ++s) ClearSprite(s);
     SetCell(0, 0, 0, 0, 800, 600);
-    SetSprite(0, kFlags, 0, 0, 0.0, 0.0, 0);
+    SetSprite(kPictureSprite, kFlags, 0, 0, 0.0, 0.0, 0);
     FadeInWhite(30, 0, 0);
     GameState = StateLogo;
 }
@@ -190,10 +187,10 @@ void TitleInit() {
     LoadTitleEntry(TitlePicture, 0, false);
     LoadSheetMasked(1, SheetTitle, SheetTitleMask);
     for (const SheetCell& c : kTitleCells) SetCell(c.cell, c.slot, c.x, c.y, c.w, c.h);
-    SetSprite(0, kFlags, 0, 0, 0.0, 0.0, 0);
+    SetSprite(kPictureSprite, kFlags, 0, 0, 0.0, 0.0, 0);
     for (int32_t k = 0; k < kButtonCount; ++k) {
-        SetSprite(1 + k, kFlags, 0, 0, kTitleHighlightX, kTitleHighlightY[k], kTitleFirstHighlightCell + k);
-        Sprites[1 + k].visible = 0;
+        SetSprite(kFirstHighlight + k, kFlags, 0, 0, kTitleHighlightX, kTitleHighlightY[k], kTitleFirstHighlightCell + k);
+        Sprites[kFirstHighlight + k].visible = 0;
     }
     if (TitleKeyboardMode == 1 && TitleSelection >= 0 && TitleSelection <= 3) WarpToButton(TitleSelection);
 
@@ -240,7 +237,7 @@ void TitleMain() {
         PopupByKeyboard = 1;
         HideHighlights();
         if (TitleSelection >= 0 && TitleSelection < kButtonCount) {
-            Sprites[1 + TitleSelection].visible = 1;
+            Sprites[kFirstHighlight + TitleSelection].visible = 1;
             WarpToButton(TitleSelection);
         }
         int cx = 0, cy = 0;
@@ -252,7 +249,7 @@ void TitleMain() {
         HideHighlights();
         TitleSelection = ButtonAt(MouseState.x, MouseState.y);
         if (TitleSelection >= 0) {
-            Sprites[1 + TitleSelection].visible = 1;
+            Sprites[kFirstHighlight + TitleSelection].visible = 1;
             if (TitleSelection != TitlePrevSelection) PlaySoundSlot(SlotSeCursor, 0);
         }
         TitlePrevSelection = TitleSelection;
@@ -265,8 +262,8 @@ void TitleMain() {
         Sprites[kCursorSprite].cell = 185;
         PopupHelpState.request = 1;
         PopupHelpState.index = kFirstPopupId + TitleSelection;
-        PopupAnchorX = Sprites[1 + TitleSelection].x;
-        PopupAnchorY = Sprites[1 + TitleSelection].y;
+        PopupAnchorX = Sprites[kFirstHighlight + TitleSelection].x;
+        PopupAnchorY = Sprites[kFirstHighlight + TitleSelection].y;
     }
 
     // 7, 8. Decisions.

@@ -4,12 +4,6 @@
 #include <array>
 #include <cstdint>
 
-// The narrator's voice lines, by SettingsBlock.navigator 1 to 5.
-extern const std::array<const char*, 5> LogoCallTable;
-extern const std::array<const char*, 5> TitleCallTable;
-
-extern uint32_t LogoStartTime;  // when the logo's wait began; 0 before
-extern uint32_t LogoNowTime;
 extern int32_t LogoFadingOut;       // 1 once the fade to white has started
 extern int32_t TitleSelection;      // -1 none, 0 start, 1 load, 2 configuration, 3 extras, 4 quit
 extern int32_t TitlePrevSelection;  // last frame's selection under the mouse

@@ -5,8 +5,10 @@
 #include "runtime/draw_thread.h"
 #include "runtime/input.h"
 #include "runtime/picture_loader.h"
+#include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/window.h"
+#include "scenario/screen_helpers.h"
 
 void PutMenuSprite(int32_t sprite, double x, double y, int32_t cell) {
     SetSprite(sprite, kMenuSpriteFlags, 0, 0, x, y, cell);
@@ -43,3 +45,16 @@ void MoveCursorToClient(int32_t x, int32_t y, int32_t* readX, int32_t* readY) {
 }
 
 int32_t HalfSecondFrames() { return 500 / GetFrameTimeMs(DrawFps.load()); }
+
+bool PointerMovedOff(const MenuCursor& c) { return MouseState.x != c.mouseX && MouseState.y != c.mouseY; }
+
+void RememberPointer(const MenuCursor& c) {
+    c.mouseX = MouseState.x;
+    c.mouseY = MouseState.y;
+}
+
+void PlaceCursor(const MenuCursor& c, int32_t x, int32_t y) { MoveCursorToClient(x, y, &c.mouseX, &c.mouseY); }
+
+void SoundOnNewSelection(const MenuCursor& c) {
+    if (c.selection != -1 && c.selection != c.selectionPrev) PlaySoundSlot(SlotSeCursor, 0);
+}

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scenario/message.h"  // DecidePressed, shared with the message window
+#include "scenario/window_focus.h"  // DecidePressed, shared with the message window
 
 inline constexpr uint32_t kMenuSpriteFlags = 0x13;  // scale, rotate, tint
 
@@ -22,3 +22,22 @@ void LoadFixedSheet(int32_t slot, int32_t picture, int32_t mask);
 void MoveCursorToClient(int32_t x, int32_t y, int32_t* readX, int32_t* readY);
 // The frames of a 500 ms screen fade at the measured draw rate.
 int32_t HalfSecondFrames();
+
+// A screen's keyboard control, the pointer position it remembers and its
+// selection: the screen's own globals, bound by reference.  Keyboard control
+// lasts until the pointer leaves the remembered place on both axes.
+struct MenuCursor {
+    int32_t& keyboardMode;
+    int32_t& mouseX;
+    int32_t& mouseY;
+    int32_t& selection;
+    int32_t& selectionPrev;
+};
+// The pointer stands off the remembered place in both x and y.
+bool PointerMovedOff(const MenuCursor& c);
+// The remembered place := where the pointer is now.
+void RememberPointer(const MenuCursor& c);
+// The system cursor onto the client point, remembered where it stands then.
+void PlaceCursor(const MenuCursor& c, int32_t x, int32_t y);
+// The cursor sound when the selection moved onto an item (not onto nothing).
+void SoundOnNewSelection(const MenuCursor& c);

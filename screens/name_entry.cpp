@@ -13,14 +13,13 @@
 #include "runtime/text_layer.h"
 #include "runtime/texture.h"
 #include "runtime/window.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
 #include "screens/confirm.h"
+#include "screens/menu_common.h"
 #include "screens/sheet_cells.h"
 
-char FamilyName[256];
-char GivenName[256];
 int32_t NameEntryFocus = 0;
 int32_t NameEntryCaret = 0;
 int32_t NameEntryComposing = 0;
@@ -29,18 +28,23 @@ int32_t NameEntryCommitted = 0;
 int32_t NameKeyboardMode = 0;
 int32_t NameImeKeep = 0;
 int32_t NameFieldEntered = 0;
-uint32_t NameBlinkStart = 0, NameBlinkNow = 0;
-int32_t NameHoverPrev = 0;
-int32_t NameFocusPrev = 0;
+static uint32_t NameBlinkStart = 0, NameBlinkNow = 0;
+static int32_t NameHoverPrev = 0;
+static int32_t NameFocusPrev = 0;
 int32_t NameMouseX = 0, NameMouseY = 0;
 
-const char kDefaultFamilyName[] = "\x90\xAF\x8B\x7B";        // 星宮
-const char kDefaultGivenName[] = "\x82\xE4\x82\xB8\x82\xCD";  // ゆずは
+// The name entry's selection is the focus: a field or a button.
+static constexpr MenuCursor kNameCursor{NameKeyboardMode, NameMouseX, NameMouseY, NameEntryFocus, NameFocusPrev};
+
+// The names every visit starts with (Shift-JIS).
+static const char kDefaultFamilyName[] = "\x90\xAF\x8B\x7B";        // 星宮
+static const char kDefaultGivenName[] = "\x82\xE4\x82\xB8\x82\xCD";  // ゆずは
 
 namespace {
 
 constexpr uint32_t kFlags = 0x13;
 constexpr int32_t kResetLit = 5, kStartLit = 7, kCaret = 24;
+constexpr int32_t kFieldPopup = 38, kResetPopup = 39, kStartPopup = 40;
 constexpr int32_t kFamilyX = 194, kGivenX = 485, kNameY = 293;
 
 struct Point {
@@ -98,11 +102,6 @@ void PlaceComposition(int32_t field) {
     PlatformImeSetCompositionWindow(kCompositionForm[field].x, kCompositionForm[field].y);
 }
 
-bool DecidePressed() {
-    return KeyboardState.pressed[DIK_RETURN] || KeyboardState.pressed[DIK_Z] ||
-           KeyboardState.pressed[DIK_NUMPADENTER];
-}
-
 void LoadEntry(const ArchiveIndex& index, const char* archive, int32_t entry, int32_t slot, bool at) {
     if (!index.entries || entry >= index.count) return;
     const ArchiveIndexEntry& e = index.entries[entry];
@@ -124,7 +123,7 @@ void Start() {
     }
     DialogReturnState = StateNameInput;
     GameState = StateConfirmInit;
-    ConfirmKind = 0;
+    ConfirmKind = DialogStartGame;
     PlaySoundSlot(SlotSeDecide, 0);
 }
 
@@ -151,7 +150,7 @@ void ClickField(int32_t focus, int32_t len) {
 
 void KeyboardControl(int32_t lenF, int32_t lenG, bool decide) {
     switch (NameEntryFocus) {
-        case 0:
+        case FocusFamily:
             if (NameFieldEntered == 0) {
                 NameFieldEntered = 1;
                 NameEntryCaret = lenF;
@@ -161,11 +160,11 @@ void KeyboardControl(int32_t lenF, int32_t lenG, bool decide) {
             }
             if (decide) {
                 NameFieldEntered = 0;
-                NameEntryFocus = 1;
+                NameEntryFocus = FocusGiven;
             }
             NameImeKeep = 1;
             break;
-        case 1:
+        case FocusGiven:
             if (NameFieldEntered == 0) {
                 NameFieldEntered = 1;
                 NameEntryCaret = lenG;
@@ -173,10 +172,10 @@ void KeyboardControl(int32_t lenF, int32_t lenG, bool decide) {
                 PopupAnchorX = 441;
                 PopupAnchorY = 290;
             }
-            if (decide) NameEntryFocus = 2;
+            if (decide) NameEntryFocus = FocusReset;
             NameImeKeep = 1;
             break;
-        case 2:
+        case FocusReset:
             Sprites[kResetLit].visible = 1;
             if (decide) {
                 RestoreDefaultNames();
@@ -186,7 +185,7 @@ void KeyboardControl(int32_t lenF, int32_t lenG, bool decide) {
             PopupAnchorY = Sprites[kResetLit].y;
             NameImeKeep = 0;
             break;
-        case 3:
+        case FocusStart:
             Sprites[kStartLit].visible = 1;
             if (decide) Start();
             PopupAnchorX = Sprites[kStartLit].x;
@@ -196,23 +195,22 @@ void KeyboardControl(int32_t lenF, int32_t lenG, bool decide) {
         default:
             break;
     }
-    NameMouseX = MouseState.x;
-    NameMouseY = MouseState.y;
+    RememberPointer(kNameCursor);
 }
 
 void MouseControl(int32_t lenF, int32_t lenG) {
     int32_t x = MouseState.x, y = MouseState.y;
     bool click = MouseState.pressed[0] != 0;
     if (Inside(kGivenField, x, y)) {
-        if (click) ClickField(1, lenG);
+        if (click) ClickField(FocusGiven, lenG);
         NameImeKeep = 1;
     } else if (Inside(kFamilyField, x, y)) {
-        if (click) ClickField(0, lenF);
+        if (click) ClickField(FocusFamily, lenF);
         NameImeKeep = 1;
     } else if (Inside(kResetButton, x, y)) {
         Sprites[kResetLit].visible = 1;
-        NameEntryFocus = 2;
-        if (NameHoverPrev != 2) PlaySoundSlot(SlotSeCursor, 0);
+        NameEntryFocus = FocusReset;
+        if (NameHoverPrev != FocusReset) PlaySoundSlot(SlotSeCursor, 0);
         if (click) {
             RestoreDefaultNames();
             PlaySoundSlot(SlotSeDecide, 0);
@@ -220,19 +218,19 @@ void MouseControl(int32_t lenF, int32_t lenG) {
         NameImeKeep = 0;
     } else if (Inside(kStartButton, x, y)) {
         Sprites[kStartLit].visible = 1;
-        NameEntryFocus = 3;
-        if (NameHoverPrev != 3) PlaySoundSlot(SlotSeCursor, 0);
+        NameEntryFocus = FocusStart;
+        if (NameHoverPrev != FocusStart) PlaySoundSlot(SlotSeCursor, 0);
         if (click) Start();
         NameImeKeep = 0;
     } else if (NameImeKeep == 0) {
-        NameEntryFocus = -1;
+        NameEntryFocus = FocusNone;
     }
     NameHoverPrev = NameEntryFocus;
 }
 
 void PlaceCaret() {
-    if (NameEntryFocus == 0) Sprites[kCaret].x = kFamilyX + 24 * NameEntryCaret;
-    else if (NameEntryFocus == 1) Sprites[kCaret].x = kGivenX + 24 * NameEntryCaret;
+    if (NameEntryFocus == FocusFamily) Sprites[kCaret].x = kFamilyX + 24 * NameEntryCaret;
+    else if (NameEntryFocus == FocusGiven) Sprites[kCaret].x = kGivenX + 24 * NameEntryCaret;
 }
 
 }  // namespace
@@ -266,15 +264,14 @@ void NameInputInit() {
 
     NameBlinkStart = TimeGetTime();
     GameState = StateNameInput;
-    FadeInBlack(500 / GetFrameTimeMs(DrawFps), 0, 0);
+    FadeInBlack(HalfSecondFrames(), 0, 0);
 
-    NameEntryFocus = 0;
+    NameEntryFocus = FocusFamily;
     NameEntryCommitted = 0;
     NameKeyboardMode = 1;
     // The first frame must find keyboard control still on and the family
     // field not yet entered, so that it enters it.
-    NameMouseX = MouseState.x;
-    NameMouseY = MouseState.y;
+    RememberPointer(kNameCursor);
     NameFieldEntered = 0;
 }
 
@@ -287,20 +284,20 @@ void NameInputMain() {
     // 2.
     Sprites[kResetLit].visible = 0;
     Sprites[kStartLit].visible = 0;
-    if (NameEntryFocus == 0 || NameEntryFocus == 1) PlaceComposition(NameEntryFocus);
+    if (NameEntryFocus == FocusFamily || NameEntryFocus == FocusGiven) PlaceComposition(NameEntryFocus);
 
     // 3.
-    if (MouseState.x != NameMouseX && MouseState.y != NameMouseY) NameKeyboardMode = 0;
+    if (PointerMovedOff(kNameCursor)) NameKeyboardMode = 0;
 
     // 4. Left and Right move the caret, across from one field to the other.
     if (KeyboardState.pressed[DIK_LEFT]) {
         NameKeyboardMode = 1;
-        if (!composing && (NameEntryFocus == 0 || NameEntryFocus == 1)) {
+        if (!composing && (NameEntryFocus == FocusFamily || NameEntryFocus == FocusGiven)) {
             --NameEntryCaret;
-            if (NameEntryFocus == 0 && NameEntryCaret < 0) {
+            if (NameEntryFocus == FocusFamily && NameEntryCaret < 0) {
                 NameEntryCaret = 0;
-            } else if (NameEntryFocus == 1 && NameEntryCaret < 0) {
-                NameEntryFocus = 0;
+            } else if (NameEntryFocus == FocusGiven && NameEntryCaret < 0) {
+                NameEntryFocus = FocusFamily;
                 NameEntryCaret = lenF;
                 NameFieldEntered = 1;
                 PlaySoundSlot(SlotSeCursor, 0);
@@ -309,15 +306,15 @@ void NameInputMain() {
         }
     } else if (KeyboardState.pressed[DIK_RIGHT]) {
         NameKeyboardMode = 1;
-        if (!composing && (NameEntryFocus == 0 || NameEntryFocus == 1)) {
+        if (!composing && (NameEntryFocus == FocusFamily || NameEntryFocus == FocusGiven)) {
             ++NameEntryCaret;
-            if (NameEntryFocus == 0 && NameEntryCaret > lenF) {
-                NameEntryFocus = 1;
+            if (NameEntryFocus == FocusFamily && NameEntryCaret > lenF) {
+                NameEntryFocus = FocusGiven;
                 NameEntryCaret = 0;
                 NameFieldEntered = 1;
                 PlaySoundSlot(SlotSeCursor, 0);
                 PlaceComposition(1);
-            } else if (NameEntryFocus == 1 && NameEntryCaret > lenG) {
+            } else if (NameEntryFocus == FocusGiven && NameEntryCaret > lenG) {
                 NameEntryCaret = lenG;
             }
         }
@@ -325,20 +322,20 @@ void NameInputMain() {
 
     // 5. Up and Down step through the items.
     if (!composing && (KeyboardState.pressed[DIK_UP] || KeyboardState.pressed[DIK_DOWN])) {
-        if (KeyboardState.pressed[DIK_UP]) NameEntryFocus = NameEntryFocus - 1 < 0 ? 0 : NameEntryFocus - 1;
-        else NameEntryFocus = NameEntryFocus + 1 > 3 ? 3 : NameEntryFocus + 1;
+        if (KeyboardState.pressed[DIK_UP]) NameEntryFocus = NameEntryFocus - 1 < FocusFamily ? FocusFamily : NameEntryFocus - 1;
+        else NameEntryFocus = NameEntryFocus + 1 > FocusStart ? FocusStart : NameEntryFocus + 1;
         NameFieldEntered = 0;
         NameKeyboardMode = 1;
         PlaySoundSlot(SlotSeCursor, 0);
     }
 
     // 6, 7.
-    if (NameKeyboardMode == 1) KeyboardControl(lenF, lenG, DecidePressed() && !composing);
+    if (NameKeyboardMode == 1) KeyboardControl(lenF, lenG, DecideKeyPressed() && !composing);
     else MouseControl(lenF, lenG);
 
     // 9. Backspace and Delete in the focused field.
-    if (!composing && (NameEntryFocus == 0 || NameEntryFocus == 1)) {
-        char (&field)[256] = NameEntryFocus == 0 ? FamilyName : GivenName;
+    if (!composing && (NameEntryFocus == FocusFamily || NameEntryFocus == FocusGiven)) {
+        char (&field)[256] = NameEntryFocus == FocusFamily ? FamilyName : GivenName;
         if (KeyboardState.pressed[DIK_BACK]) {
             if (NameEntryCaret >= 1) {
                 DeleteCharAt(field, 2 * (NameEntryCaret - 1));
@@ -350,7 +347,7 @@ void NameInputMain() {
     }
 
     // 10.
-    if (NameEntryFocus == 0 || NameEntryFocus == 1) PlaceCaret();
+    if (NameEntryFocus == FocusFamily || NameEntryFocus == FocusGiven) PlaceCaret();
     else Sprites[kCaret].visible = 0;
 
     // 11. Five characters a name; what the input method put beyond goes.
@@ -365,7 +362,7 @@ void NameInputMain() {
     NameBlinkNow = TimeGetTime();
     if (NameBlinkNow - NameBlinkStart > 500) {
         NameBlinkStart = TimeGetTime();
-        if (NameEntryFocus == 0 || NameEntryFocus == 1) Sprites[kCaret].visible ^= 1;
+        if (NameEntryFocus == FocusFamily || NameEntryFocus == FocusGiven) Sprites[kCaret].visible ^= 1;
     }
     if (NameEntryComposing == 1) Sprites[kCaret].visible = 0;
 
@@ -373,19 +370,19 @@ void NameInputMain() {
     if (NameImeKeep == 0) ImeClose();
 
     // 15. Popup help.
-    if (NameEntryFocus == -1) {
+    if (NameEntryFocus == FocusNone) {
         PopupHelpState.request = 0;
     } else {
         PopupHelpState.request = NameEntryFocus == NameFocusPrev ? 1 : 0;
         PopupByKeyboard = NameKeyboardMode == 1 ? 1 : 0;
-        PopupHelpState.index = NameEntryFocus <= 1 ? 38 : NameEntryFocus == 2 ? 39 : 40;
+        PopupHelpState.index = NameEntryFocus <= FocusGiven ? kFieldPopup : NameEntryFocus == FocusReset ? kResetPopup : kStartPopup;
     }
     NameFocusPrev = NameEntryFocus;
 
     // 16. After a committed composition the caret stands at the name's end.
     if (NameEntryCommitted == 1) {
-        if (NameEntryFocus == 0) NameEntryCaret = Chars(FamilyName);
-        else if (NameEntryFocus == 1) NameEntryCaret = Chars(GivenName);
+        if (NameEntryFocus == FocusFamily) NameEntryCaret = Chars(FamilyName);
+        else if (NameEntryFocus == FocusGiven) NameEntryCaret = Chars(GivenName);
         PlaceCaret();
         NameEntryCommitted = 0;
     }

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
-extern char FamilyName[256];
-extern char GivenName[256];
-extern int32_t NameEntryFocus;      // -1 none, 0 family field, 1 given field, 2 reset, 3 start
+#include "scenario/player_names.h"
+
+// What has the name entry's focus.
+enum NameEntryFocusValue : int32_t { FocusNone = -1, FocusFamily = 0, FocusGiven = 1, FocusReset = 2, FocusStart = 3 };
+extern int32_t NameEntryFocus;      // a NameEntryFocusValue
 extern int32_t NameEntryCaret;      // caret in two-byte characters
 extern int32_t NameEntryComposing;  // 1 while a composition runs
 extern int32_t NameEntryCommitted;  // 1 after a composition ended
@@ -13,14 +15,8 @@ extern int32_t NameEntryCommitted;  // 1 after a composition ended
 extern int32_t NameKeyboardMode;  // 1 while the keyboard drives the focus
 extern int32_t NameImeKeep;       // 0: the input method closes at the end of the frame
 extern int32_t NameFieldEntered;  // 0 when keyboard focus reached a field not yet entered
-extern uint32_t NameBlinkStart, NameBlinkNow;
-extern int32_t NameHoverPrev;
-extern int32_t NameFocusPrev;
 extern int32_t NameMouseX, NameMouseY;
 
-// The names every visit starts with (Shift-JIS).
-extern const char kDefaultFamilyName[];
-extern const char kDefaultGivenName[];
 inline constexpr int32_t kNameMaxBytes = 10;  // five two-byte characters
 
 void NameInputInit();  // state 70

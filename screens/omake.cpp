@@ -18,9 +18,9 @@
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
+#include "screens/gallery.h"
 #include "screens/logo_title.h"
 #include "screens/menu_common.h"
-#include "screens/gallery.h"
 #include "screens/play.h"
 #include "screens/replay_list.h"
 #include "screens/sheet_cells.h"
@@ -38,6 +38,9 @@ constexpr int16_t kVoiceNumbers[10][5] = {
     {39, 39, 39, 39, 39}, {38, 38, 38, 38, 38}, {50, 50, 50, 50, 50}, {56, 56, 52, 52, 52},
     {60, 57, 56, 57, 57}, {1, 1, 1, 1, 1},
 };
+
+// The navigator's lines: entry row x 5 + navigator (1-5); entry 0 unused.
+constexpr int32_t kExtrasVoiceEntries = 51;
 
 constexpr std::array<std::array<char, 64>, kExtrasVoiceEntries> BuildVoiceTable() {
     std::array<std::array<char, 64>, kExtrasVoiceEntries> t{};
@@ -65,14 +68,14 @@ void DefineCells() {
 }
 
 void CreateFrameSprites() {
-    ExtrasPlace(0, 0, 0, 191, true);
-    ExtrasPlace(1, 10, 16, 86, true);
-    ExtrasPlace(2, kExtrasSidePanel.x, kExtrasSidePanel.y, 87, true);
+    ExtrasPlace(kBackdropSprite, 0, 0, 191, true);
+    ExtrasPlace(kHeadingSprite, 10, 16, 86, true);
+    ExtrasPlace(kSidePanelSprite, kExtrasSidePanel.x, kExtrasSidePanel.y, 87, true);
     for (int32_t e = 0; e < 5; ++e) {
         ExtrasPlace(kSideHighlight[e], kExtrasSideMarkX, SideMenuBands[e].lo, 263, false);
         ExtrasPlace(kSideMarker[e], kExtrasSideMarkX, SideMenuBands[e].lo, 126, false);
     }
-    ExtrasPlace(9, kExtrasEndingOverlay.x, kExtrasEndingOverlay.y, 230, true);
+    ExtrasPlace(kEndingOverlaySprite, kExtrasEndingOverlay.x, kExtrasEndingOverlay.y, 230, true);
     ExtrasPlace(kPortraitSprite, 24, 400, kPortraitCellBase + ExtrasNavigator(), true);
 }
 
@@ -86,7 +89,7 @@ void LeaveForTitle(bool byKey) {
     GameState = StateTitleInit;
     TitleSelection = 3;
     TitleKeyboardMode = byKey ? 1 : 0;
-    FadeOutBlack(ExtrasHalfSecondFrames(), 0, 0);
+    FadeOutBlack(HalfSecondFrames(), 0, 0);
 }
 
 // The music of the extras after a replay, recorded so that a device loss
@@ -117,22 +120,13 @@ void PortraitStep() {
 
 }  // namespace
 
-const std::array<std::array<char, 64>, kExtrasVoiceEntries> ExtrasVoiceTable = BuildVoiceTable();
+static const std::array<std::array<char, 64>, kExtrasVoiceEntries> ExtrasVoiceTable = BuildVoiceTable();
 
 int32_t ExtrasNavigator() {
     int32_t n = SettingsBlock.navigator;
     return n < 1 ? 1 : (n > 5 ? 5 : n);
 }
 
-int32_t ExtrasHalfSecondFrames() { return 500 / GetFrameTimeMs(DrawFps); }
-
-bool ExtrasDecideByKey() {
-    return KeyboardState.pressed[DIK_RETURN] || KeyboardState.pressed[DIK_Z] || KeyboardState.pressed[DIK_NUMPADENTER];
-}
-
-bool ExtrasDecidePressed() { return ExtrasDecideByKey() || MouseState.pressed[0]; }
-
-bool ExtrasBackPressed() { return BackKeyPressed(); }
 
 uint8_t ExtrasArrowPressed() {
     for (uint8_t k : {DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT})
@@ -178,8 +172,14 @@ void ExtrasPlace(int32_t sprite, double x, double y, int32_t cell, bool shown) {
     Sprites[sprite].visible = shown ? 1 : 0;
 }
 
+void ExtrasHideOtherMarks(int32_t ownEntry) {
+    for (int32_t entry = EntryGallery; entry <= EntryTitle; ++entry)
+        if (entry != ownEntry) Sprites[kSideMarker[entry]].visible = 0;
+    Sprites[kSideHighlight[ownEntry]].visible = 0;
+}
+
 void ExtrasClearSubScreenSprites() {
-    for (int32_t s = 73; s < kSpriteCount; ++s)
+    for (int32_t s = kFirstSubScreenSprite; s < kSpriteCount; ++s)
         if (s != kPopupSprite && s != kCursorSprite) ClearSprite(s);
 }
 
@@ -228,7 +228,7 @@ void OmakeInit() {
         e.subState = ReplayMode == 1 ? ExtrasSceneListInit : ExtrasEndingListInit;
         StartExtrasBgm();
     }
-    FadeInBlack(ExtrasHalfSecondFrames(), 0, 0);
+    FadeInBlack(HalfSecondFrames(), 0, 0);
     e.commentVoicePlayed = 0;
 }
 
@@ -334,11 +334,11 @@ void SideMenuStep(int32_t ownEntry, int32_t (*focusOwn)(bool byKey)) {
         PopupAnchorX = Sprites[kSideHighlight[e.item]].x;
         PopupAnchorY = Sprites[kSideHighlight[e.item]].y;
     }
-    if (!ExtrasDecidePressed() || e.item == -1) {
-        if (ExtrasDecidePressed()) PopupHelpState.request = 0;
+    if (!DecidePressed() || e.item == -1) {
+        if (DecidePressed()) PopupHelpState.request = 0;
         return;
     }
-    const bool byKey = ExtrasDecideByKey();
+    const bool byKey = DecideKeyPressed();
     int32_t sound = 1;
     if (e.item == ownEntry) {
         sound = focusOwn(byKey);

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "scenario/game_main.h"
+#include "scenario/screen_helpers.h"
 
 enum ExtrasSubState : int32_t {
     ExtrasGalleryInit = 0,
@@ -49,9 +49,6 @@ struct GalleryTileRecord {
 inline constexpr int32_t kGalleryTiles = 16;
 extern GalleryTileRecord GalleryTile[kGalleryTiles];
 
-// The navigator's lines: entry row x 5 + navigator (1-5); entry 0 unused.
-inline constexpr int32_t kExtrasVoiceEntries = 51;
-extern const std::array<std::array<char, 64>, kExtrasVoiceEntries> ExtrasVoiceTable;
 enum ExtrasVoiceRow : int32_t { VoiceRateFirst = 0, VoicePortraitFirst = 6, VoiceOwnEnding = 9 };
 
 inline constexpr RangePair SideMenuBands[5] = {{120, 168}, {179, 227}, {238, 286}, {297, 345}, {356, 404}};
@@ -64,18 +61,17 @@ inline constexpr char kExtrasBgm[] = "SOUND/BGM/bgm020.ogg";
 inline constexpr int32_t kPortraitSprite = 14;
 inline constexpr int32_t kSideHighlight[5] = {3, 5, 7, 10, 15};
 inline constexpr int32_t kSideMarker[5] = {4, 6, 8, 11, 13};
+inline constexpr int32_t kBackdropSprite = 0, kHeadingSprite = 1, kSidePanelSprite = 2, kEndingOverlaySprite = 9;
+// The sub-screens' sprites start here; the sound room's and the ending
+// list's first are their strip, the strip mirrored below, and the panel.
+inline constexpr int32_t kFirstSubScreenSprite = 73;
+inline constexpr int32_t kStripSprite = 73, kStripMirrorSprite = 74, kPanelSprite = 75;
 
 void OmakeInit();  // state 60
 void OmakeMain();  // state 61, every frame
 
 // The navigator 1-5 of the settings (other values count as the nearest).
 int32_t ExtrasNavigator();
-// The half-second fades of the screen, in frames of the measured rate.
-int32_t ExtrasHalfSecondFrames();
-// Decide, back and the arrows, pressed this frame.
-bool ExtrasDecidePressed();
-bool ExtrasDecideByKey();
-bool ExtrasBackPressed();
 // Puts the system cursor on the client point and remembers it, so that
 // keyboard control holds until the mouse really moves.
 void ExtrasMoveCursor(int32_t x, int32_t y);
@@ -89,6 +85,9 @@ void ExtrasRequestPopup(int32_t index);
 void ExtrasPlace(int32_t sprite, double x, double y, int32_t cell, bool shown);
 // Clears sprites 73-1041 but the popup balloon and the cursor.
 void ExtrasClearSubScreenSprites();
+// A sub-screen's entry in the side menu as its set-up leaves it: the other
+// entries' marks and its own highlight hidden.
+void ExtrasHideOtherMarks(int32_t ownEntry);
 // The three sheets into texture slots 0-2.
 void ExtrasLoadSheets();
 // The navigator's line of the row into slot 12, played once.

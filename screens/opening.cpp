@@ -7,14 +7,14 @@
 #include "runtime/picture_loader.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
+#include "scenario/screen_helpers.h"
 
 int32_t OpeningNextPicture = 0;
-int32_t OpeningCurrent = 0;
-uint32_t OpeningStartTime = 0, OpeningNowTime = 0;
-int32_t OpeningReloadPending = 0;
-int32_t OpeningRestartPending = 0;
+static int32_t OpeningCurrent = 0;  // ring position shown: 0-3, 4 the black step
+static uint32_t OpeningStartTime = 0, OpeningNowTime = 0;
+static int32_t OpeningReloadPending = 0;   // the slot under the current picture is due
+static int32_t OpeningRestartPending = 0;  // the step timer restarts once the fade-in ends
 
 namespace {
 

@@ -5,10 +5,6 @@
 #include <cstdint>
 
 extern int32_t OpeningNextPicture;  // number of the next file to load
-extern int32_t OpeningCurrent;      // ring position shown: 0-3, 4 the black step
-extern uint32_t OpeningStartTime, OpeningNowTime;
-extern int32_t OpeningReloadPending;   // the slot under the current picture is due
-extern int32_t OpeningRestartPending;  // the step timer restarts once the fade-in ends
 
 inline constexpr int32_t kOpeningStepMs = 2000;
 inline constexpr int32_t kOpeningFadeFrames = 60;

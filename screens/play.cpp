@@ -19,22 +19,22 @@
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
 #include "scenario/choice.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "scenario/message.h"
 #include "scenario/opcodes.h"
 #include "scenario/picture_names.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
 #include "screens/backlog.h"
-#include "screens/system_menu.h"
+#include "screens/menu_common.h"
 #include "screens/name_entry.h"
 #include "screens/play_rebuild.h"
+#include "screens/play_sprites.h"
 #include "screens/save_data.h"
 #include "screens/sys_data.h"
+#include "screens/system_menu.h"
 
-int32_t PlaySubState = 0;
-int32_t WindowSelection = 0;
 int32_t WindowSelectionPrev = 0;
 int32_t PlayKeyboardMode = 0;
 int32_t PlayMouseX = 0, PlayMouseY = 0;
@@ -48,16 +48,17 @@ static ScenarioStateRecord& S = ScenarioState;
 
 namespace {
 
-constexpr int32_t kIndicatorSprite = 337;
-constexpr int32_t kMenuPanelSprite = 287;
 
 struct ButtonRow {
     int32_t selection, sprite, normal, lit, modeOn, popupId;
 };
 constexpr ButtonRow kButtons[] = {
-    {ButtonBacklog, 19, 272, 52, -1, 0},    {ButtonAuto, 25, 273, 53, 55, 1},
-    {ButtonSkip, 26, 274, 54, 56, 2},       {ButtonSystemMenu, 22, 275, 57, -1, 3},
-    {ButtonQuickSave, 23, 276, 58, -1, 5},  {ButtonQuickLoad, 24, 277, 59, -1, 4},
+    {ButtonBacklog, kBacklogButtonSprite, 272, 52, -1, 0},
+    {ButtonAuto, kAutoButtonSprite, kAutoButtonCell, 53, kAutoOnCell, 1},
+    {ButtonSkip, kSkipButtonSprite, kSkipButtonCell, 54, kSkipOnCell, 2},
+    {ButtonSystemMenu, kSystemMenuButtonSprite, 275, 57, -1, 3},
+    {ButtonQuickSave, kQuickSaveButtonSprite, 276, 58, -1, 5},
+    {ButtonQuickLoad, kQuickLoadButtonSprite, 277, 59, -1, 4},
 };
 
 const ButtonRow* FindButton(int32_t selection) {
@@ -65,8 +66,6 @@ const ButtonRow* FindButton(int32_t selection) {
         if (b.selection == selection) return &b;
     return nullptr;
 }
-
-int32_t HalfSecondFrames() { return static_cast<int16_t>(500 / GetFrameTimeMs(DrawFps)); }
 
 void SetVisible(int32_t first, int32_t last, uint8_t visible) {
     for (int32_t s = first; s <= last; ++s) Sprites[s].visible = visible;
@@ -88,7 +87,7 @@ bool Held(std::initializer_list<uint8_t> keys) {
     return false;
 }
 
-bool ChoiceWaiting() { return S.waitActive != 0 && S.waitKind == 2; }
+bool ChoiceWaiting() { return S.waitActive != 0 && S.waitKind == WaitKindSelect; }
 
 int32_t WaitingChoices() {
     return S.choiceCount < 0 ? 0 : (S.choiceCount > kMaxChoices ? kMaxChoices : S.choiceCount);
@@ -111,7 +110,7 @@ int32_t SelectionAt(int32_t x, int32_t y) {
     if (!ChoiceWaiting()) return -1;
     int32_t n = WaitingChoices();
     int32_t hit = -1;
-    if (x > Sprites[27].x && x < Sprites[32].x + 24) {
+    if (x > Sprites[kFirstChoiceSprite].x && x < Sprites[kFirstChoiceSprite + kMaxChoices].x + 24) {
         for (int32_t i = 0; i < n && hit < 0; ++i) {
             int32_t top = ChoiceHitTop(n, i);
             if (y > top && y < top + kChoiceHitHeight) hit = i + 1;
@@ -123,8 +122,8 @@ int32_t SelectionAt(int32_t x, int32_t y) {
 
 void ShowButtonCells() {
     for (const ButtonRow& b : kButtons) Sprites[b.sprite].cell = static_cast<int16_t>(b.normal);
-    if (S.messageMode == MsgAuto) Sprites[25].cell = 55;
-    if (S.messageMode == MsgSkip) Sprites[26].cell = 56;
+    if (S.messageMode == MsgAuto) Sprites[kAutoButtonSprite].cell = kAutoOnCell;
+    if (S.messageMode == MsgSkip) Sprites[kSkipButtonSprite].cell = kSkipOnCell;
 }
 
 void HighlightSelection() {
@@ -164,19 +163,19 @@ void HideWindow() {
     PopupHelpState.request = 0;
     PopupHelpState.index = -1;
     WindowHidden = 1;
-    SetVisible(12, 26, 0);
+    SetVisible(kNamePlateSprite, kLastWindowSprite, 0);
     SetLayersVisible(0, 11, 0);
     Sprites[kIndicatorSprite].visible = 0;
-    SetVisible(27, 286, 0);
+    SetVisible(kFirstChoiceSprite, kLastChoiceSprite, 0);
 }
 
 void ShowHiddenWindow() {
     WindowHidden = 0;
-    SetVisible(13, 26, 1);
-    if (S.nameHidden != 1) Sprites[12].visible = 1;
+    SetVisible(kWindowFrameSprite, kLastWindowSprite, 1);
+    if (S.nameHidden != 1) Sprites[kNamePlateSprite].visible = 1;
     SetLayersVisible(0, 11, 1);
     if (S.messageComplete == 1) Sprites[kIndicatorSprite].visible = 1;
-    if (S.waitKind == 2) SetChoiceBoxesVisible(WaitingChoices(), S.choiceTiles, true);
+    if (S.waitKind == WaitKindSelect) SetChoiceBoxesVisible(WaitingChoices(), S.choiceTiles, true);
 }
 
 void OpenBacklog() {
@@ -187,9 +186,9 @@ void OpenBacklog() {
 
 void OpenSystemMenu() {
     int32_t frames = HalfSecondFrames();
-    for (int32_t s = 12; s <= 26; ++s) StartAlphaFadeOut(frames, s);
+    for (int32_t s = kNamePlateSprite; s <= kLastWindowSprite; ++s) StartAlphaFadeOut(frames, s);
     for (int32_t l = 0; l <= 11; ++l) StartAlphaFadeOut(frames, 1042 + l);
-    for (int32_t s = 27; s <= 156; ++s) StartAlphaFadeOut(frames, s);
+    for (int32_t s = kFirstChoiceSprite; s < kFirstLitChoiceSprite; ++s) StartAlphaFadeOut(frames, s);
     StartAlphaFadeOut(frames, kIndicatorSprite);
     // The picture a manual save from this visit keeps.
     GetScreenShot("test.bmp", 0, 0, 116, 85);
@@ -199,7 +198,7 @@ void OpenSystemMenu() {
 void QuickSave() {
     if (ReplayMode != 0) return;
     ForgetHiddenPictures();
-    int32_t written = ScenarioCalls.saveGameData(0, SaveKindQuick, 0, nullptr);
+    int32_t written = ScenarioCalls.saveGameData ? ScenarioCalls.saveGameData(0, SaveKindQuick, 0, nullptr) : 0;
     // The saved sound promises a save the player can load.
     PlaySoundSlot(written == 1 ? SlotSeSave : SlotSeRefuse, 0);
 }
@@ -237,20 +236,20 @@ bool RunButton(int32_t selection) {
         case ButtonAuto:
             if (S.messageMode == MsgAuto) {
                 S.messageMode = MsgNormal;
-                Sprites[25].cell = 273;
+                Sprites[kAutoButtonSprite].cell = kAutoButtonCell;
             } else {
                 S.messageMode = MsgAuto;
-                Sprites[25].cell = 55;
+                Sprites[kAutoButtonSprite].cell = kAutoOnCell;
             }
             return true;
         case ButtonSkip:
             if (S.messageMode == MsgSkip) {
                 S.messageMode = MsgNormal;
-                Sprites[26].cell = 274;
+                Sprites[kSkipButtonSprite].cell = kSkipButtonCell;
                 return true;
             }
             S.messageMode = MsgSkip;
-            Sprites[26].cell = 56;
+            Sprites[kSkipButtonSprite].cell = kSkipOnCell;
             return false;
         case ButtonSystemMenu:
             OpenSystemMenu();
@@ -284,12 +283,12 @@ bool RunActions() {
     }
     if (KeyboardState.pressed[DIK_F1] && S.messageMode == MsgNormal) {
         S.messageMode = MsgAuto;
-        Sprites[25].cell = 55;
+        Sprites[kAutoButtonSprite].cell = kAutoOnCell;
         return true;
     }
     if (KeyboardState.pressed[DIK_F1] && S.messageMode == MsgAuto) {
         S.messageMode = MsgNormal;
-        Sprites[25].cell = 273;
+        Sprites[kAutoButtonSprite].cell = kAutoButtonCell;
         return true;
     }
     if (MouseState.pressed[1]) {
@@ -352,7 +351,7 @@ void PlayUiInit() {
 void PlayInit() {
     PlayUiInit();
     ScenarioInit();
-    ScenarioCalls.loadScript(kFirstScript);
+    if (ScenarioCalls.loadScript) ScenarioCalls.loadScript(kFirstScript);
     std::snprintf(S.scriptName, sizeof S.scriptName, "%s", kFirstScript);
     if (SettingsBlock.flag115Bit & 1) SetScriptFlag(115, 1);
     if (SettingsBlock.flag116Bit & 1) SetScriptFlag(116, 1);
@@ -361,7 +360,7 @@ void PlayInit() {
         ScenarioInit();
         char script[sizeof ReplayScript + 1] = {};
         std::memcpy(script, ReplayScript, sizeof ReplayScript);
-        ScenarioCalls.loadScript(script);
+        if (ScenarioCalls.loadScript) ScenarioCalls.loadScript(script);
         std::snprintf(S.scriptName, sizeof S.scriptName, "%s", script);
         for (int32_t s = 0; s <= 6; ++s) ClearSprite(s);
         // A replay speaks with the names the player kept, not ones typed since.
@@ -381,21 +380,21 @@ void PlayResume() {
         FadeState.drawSlot = 1058;
         PlayScreenRebuild();
         if (WindowHidden == 1) {
-            SetVisible(12, 26, 0);
+            SetVisible(kNamePlateSprite, kLastWindowSprite, 0);
             SetLayersVisible(0, 11, 0);
             Sprites[kIndicatorSprite].visible = 0;
-            SetVisible(27, 286, 0);
+            SetVisible(kFirstChoiceSprite, kLastChoiceSprite, 0);
         }
         PlaySubState = SubRun;
         RebuildOnResume = 0;
         return;
     }
-    SetVisible(294, 301, 0);
-    Sprites[335].visible = 0;
-    Sprites[336].visible = 0;
-    SetVisible(12, 19, 0);
-    SetVisible(22, 26, 0);
-    if (S.speakerName[0] != '\0') Sprites[12].visible = 1;
+    SetVisible(kFirstBacklogSprite, kBacklogThumbSprite, 0);
+    Sprites[kBacklogUpHighlightSprite].visible = 0;
+    Sprites[kBacklogDownHighlightSprite].visible = 0;
+    SetVisible(kNamePlateSprite, kBacklogButtonSprite, 0);
+    SetVisible(kSystemMenuButtonSprite, kLastWindowSprite, 0);
+    if (S.speakerName[0] != '\0') Sprites[kNamePlateSprite].visible = 1;
     PlaySubState = SubRun;
 }
 
@@ -408,14 +407,15 @@ void PlayRun() {
     }
     if (Held({DIK_LCONTROL, DIK_RCONTROL})) {
         S.messageMode = MsgSkip;
-        Sprites[26].cell = 56;
+        Sprites[kSkipButtonSprite].cell = kSkipOnCell;
     } else if ((KeyboardState.prevDown[DIK_LCONTROL] && !KeyboardState.down[DIK_LCONTROL]) ||
                (KeyboardState.prevDown[DIK_RCONTROL] && !KeyboardState.down[DIK_RCONTROL])) {
         S.messageMode = MsgNormal;
-        Sprites[26].cell = 274;
+        Sprites[kSkipButtonSprite].cell = kSkipButtonCell;
     }
     if (S.effectBusy == 1) return;
-    bool windowWait = S.waitActive == 0 || S.waitKind == 1 || S.waitKind == 2 || S.waitKind == 3;
+    bool windowWait = S.waitActive == 0 || S.waitKind == WaitKindMessage || S.waitKind == WaitKindSelect ||
+                      S.waitKind == WaitKindCharOn;
     if (windowWait && S.windowClosed != 1) MessageWindowInput();
 }
 
@@ -427,7 +427,7 @@ void MessageWindowInput() {
         return;
     }
 
-    if (PlayKeyboardMode && MouseState.x != PlayMouseX && MouseState.y != PlayMouseY) PlayKeyboardMode = 0;
+    if (PlayKeyboardMode && PointerMovedOff(kPlayCursor)) PlayKeyboardMode = 0;
 
     if (Pressed({DIK_UP, DIK_LEFT})) StepSelection(false);
     else if (Pressed({DIK_DOWN, DIK_RIGHT})) StepSelection(true);
@@ -441,9 +441,8 @@ void MessageWindowInput() {
     if (PlayKeyboardMode == 0) WindowSelection = SelectionAt(MouseState.x, MouseState.y);
     HighlightSelection();
 
-    PlayMouseX = MouseState.x;
-    PlayMouseY = MouseState.y;
-    if (WindowSelection != WindowSelectionPrev && WindowSelection != -1) PlaySoundSlot(SlotSeCursor, 0);
+    RememberPointer(kPlayCursor);
+    SoundOnNewSelection(kPlayCursor);
     WindowSelectionPrev = WindowSelection;
 
     const ButtonRow* button = FindButton(WindowSelection);

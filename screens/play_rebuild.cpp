@@ -10,24 +10,24 @@
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
 #include "runtime/texture.h"
-#include "scenario/game_main.h"
+#include "scenario/choice.h"
+#include "scenario/event_picture.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
 #include "scenario/message.h"
-#include "scenario/choice.h"
-#include "scenario/event_picture.h"
 #include "scenario/picture_names.h"
-#include "screens/play.h"
+#include "scenario/screen_helpers.h"
 #include "screens/confirm.h"
-#include "screens/save_load.h"
+#include "screens/play.h"
+#include "screens/play_sprites.h"
 #include "screens/save_data.h"
+#include "screens/save_load.h"
 #include "screens/sheet_cells.h"
 
 namespace {
 
 constexpr uint32_t kFlags = 0x13;  // scale, rotate, tint
-constexpr int32_t kIndicatorSprite = 337;
 constexpr int32_t kTintDrawSlot = 11;     // over the scene, under the window
 constexpr int32_t kFadeDrawSlot = 1058;   // over everything
 
@@ -80,14 +80,14 @@ void RebuildChoiceBoxes() {
         const int32_t y = top + 60 * i;
         SetTextLayer(6 + i, 656 + i, 24, x, y, 255, r, g, b, S.choiceText[i]);
         const int32_t boxY = y - 6;
-        Place(27 + i, x - 24, boxY, 60, true);
-        Place(157 + i, x - 24, boxY, 63, false);
-        for (int32_t j = 0; j < w; ++j) {
-            Place(37 + i * w + j, x + 24 * j, boxY, 62, true);
-            Place(167 + i * w + j, x + 24 * j, boxY, 65, false);
+        // Each box and its lit copy: the left ends, the right ends, then the
+        // middle tiles box by box.
+        for (int32_t lit = 0; lit < 2; ++lit) {
+            const int32_t first = lit ? kFirstLitChoiceSprite : kFirstChoiceSprite, cell = lit ? 63 : 60;
+            Place(first + i, x - 24, boxY, cell, !lit);
+            for (int32_t j = 0; j < w; ++j) Place(first + 2 * kMaxChoices + i * w + j, x + 24 * j, boxY, cell + 2, !lit);
+            Place(first + kMaxChoices + i, x + 24 * w, boxY, cell + 1, !lit);
         }
-        Place(32 + i, x + 24 * w, boxY, 61, true);
-        Place(162 + i, x + 24 * w, boxY, 64, false);
     }
 }
 
@@ -123,33 +123,37 @@ void LoadPlaySheet() {
 }
 
 void SetPlayObjects() {
-    Place(12, 16, 352, 51, true);
-    Place(13, 16, 408, 67, true);
-    const int32_t middles[] = {46, 195, 344, 493};
-    for (int32_t i = 0; i < 4; ++i) Place(14 + i, middles[i], 408, 68, true);
-    Place(18, 642, 408, 69, true);
-    Place(19, 641, 420, 272, true);
-    Place(25, 688, 420, 273, true);
-    Place(26, 732, 420, 274, true);
-    Place(22, 641, 471, 275, true);
-    Place(23, 641, 505, 276, true);
-    Place(24, 641, 539, 277, true);
-    Place(kIndicatorSprite, 0, 0, 66, false);
-    Place(287, kSystemMenuPanel.x, kSystemMenuPanel.y, 192, false);
+    struct PlayObject {
+        int32_t sprite;
+        int16_t x, y, cell;
+        bool shown;
+    };
+    static constexpr PlayObject kWindow[] = {
+        {kNamePlateSprite, 16, 352, 51, true},          {kWindowFrameSprite, 16, 408, 67, true},
+        {kWindowFrameSprite + 1, 46, 408, 68, true},    {kWindowFrameSprite + 2, 195, 408, 68, true},
+        {kWindowFrameSprite + 3, 344, 408, 68, true},   {kWindowFrameSprite + 4, 493, 408, 68, true},
+        {kWindowFrameSprite + 5, 642, 408, 69, true},   {kBacklogButtonSprite, 641, 420, 272, true},
+        {kAutoButtonSprite, 688, 420, kAutoButtonCell, true}, {kSkipButtonSprite, 732, 420, kSkipButtonCell, true},
+        {kSystemMenuButtonSprite, 641, 471, 275, true}, {kQuickSaveButtonSprite, 641, 505, 276, true},
+        {kQuickLoadButtonSprite, 641, 539, 277, true},  {kIndicatorSprite, 0, 0, 66, false},
+    };
+    // The backlog view's panel (a plain rectangle) is set apart.
+    static constexpr PlayObject kBacklogView[] = {
+        {kFirstBacklogSprite + 1, 83, 24, 78, true},    {kFirstBacklogSprite + 2, 91, 24, 79, true},
+        {kFirstBacklogSprite + 3, 91, 568, 79, true},   {kFirstBacklogSprite + 4, 685, 24, 199, true},
+        {kFirstBacklogSprite + 5, 730, 546, 70, true},  {kBacklogCloseHighlightSprite, 730, 546, 71, false},
+        {kBacklogUpHighlightSprite, 685, 32, 72, false}, {kBacklogDownHighlightSprite, 685, 543, 73, false},
+        {kBacklogThumbSprite, 697, 60, 74, true},
+    };
+    for (const PlayObject& o : kWindow) Place(o.sprite, o.x, o.y, o.cell, o.shown);
+    Place(kMenuPanelSprite, kSystemMenuPanel.x, kSystemMenuPanel.y, 192, false);
     for (int32_t i = 0; i < 6; ++i)
-        Place(288 + i, kSystemMenuItemX, kSystemMenuItemY0 + kSystemMenuItemStep * i, 193 + i, false);
-    SetRectSprite(294, 83, 24, 602, 544, 176, 166, 120, 67);
-    Place(295, 83, 24, 78, true);
-    Place(296, 91, 24, 79, true);
-    Place(297, 91, 568, 79, true);
-    Place(298, 685, 24, 199, true);
-    Place(299, 730, 546, 70, true);
-    Place(300, 730, 546, 71, false);
-    Place(335, 685, 32, 72, false);
-    Place(336, 685, 543, 73, false);
-    Place(301, 697, 60, 74, true);
-    Sprites[301].angle = 270;
-    for (int32_t s = 303; s <= 318; ++s) Place(s, 240, 0, 76, false);
+        Place(kFirstMenuHighlightSprite + i, kSystemMenuItemX, kSystemMenuItemY0 + kSystemMenuItemStep * i, 193 + i,
+              false);
+    SetRectSprite(kFirstBacklogSprite, 83, 24, 602, 544, 176, 166, 120, 67);
+    for (const PlayObject& o : kBacklogView) Place(o.sprite, o.x, o.y, o.cell, o.shown);
+    Sprites[kBacklogThumbSprite].angle = 270;
+    for (int32_t s = kFirstBacklogIconSprite; s <= kLastBacklogIconSprite; ++s) Place(s, 240, 0, 76, false);
 }
 
 void PlayScreenRebuild() {
@@ -172,13 +176,13 @@ void PlayScreenRebuild() {
     SetNamePlate();
     for (int32_t i = 0; i < 4; ++i) SetTextLayer(1 + i, 651 + i, 24, 32, 431 + 36 * i, 255, 255, 255, 255, S.lines[i]);
     // A message typed only in part is now on the screen whole.
-    if (S.waitKind == 1 && S.waitActive == 1) S.messageComplete = 1;
-    if (S.waitKind == 2 && S.waitActive == 1) RebuildChoiceBoxes();
+    if (S.waitKind == WaitKindMessage && S.waitActive == 1) S.messageComplete = 1;
+    if (S.waitKind == WaitKindSelect && S.waitActive == 1) RebuildChoiceBoxes();
     SetPlayObjects();
     // The backlog objects the set-up shows belong to the backlog view only.
-    for (int32_t s = 294; s <= 301; ++s) Sprites[s].visible = 0;
-    if (S.nameHidden == 1) Sprites[12].visible = 0;
-    PlaySubState = 0;
+    for (int32_t s = kFirstBacklogSprite; s <= kBacklogThumbSprite; ++s) Sprites[s].visible = 0;
+    if (S.nameHidden == 1) Sprites[kNamePlateSprite].visible = 0;
+    PlaySubState = SubResume;
     GameState = StatePlay;
     ApplyTint();
     PlaceClickIndicator(TimeGetTime());
@@ -187,17 +191,17 @@ void PlayScreenRebuild() {
 
 void PlayLoad() {
     PlayUiInit();
-    for (int32_t s = 294; s <= 301; ++s) Sprites[s].visible = 0;
-    Sprites[335].visible = 0;
-    Sprites[336].visible = 0;
+    for (int32_t s = kFirstBacklogSprite; s <= kBacklogThumbSprite; ++s) Sprites[s].visible = 0;
+    Sprites[kBacklogUpHighlightSprite].visible = 0;
+    Sprites[kBacklogDownHighlightSprite].visible = 0;
     ScenarioInit();
     std::memset(&LoadRecord, 0, sizeof LoadRecord);
     int32_t read = 0;
     if (QuickLoadPending == 1) {
         read = LoadGameData(SaveKindQuick, 0, &LoadRecord);
-    } else if (ConfirmKind == 4 || ConfirmKind == 5) {
-        read = LoadGameData(ConfirmKind == 4 ? SaveKindManual : SaveKindAuto, SlotListPage * 5 + SlotListSelection + 1,
-                            &LoadRecord);
+    } else if (ConfirmKind == DialogLoad || ConfirmKind == DialogLoadAuto) {
+        int32_t kind = ConfirmKind == DialogLoad ? SaveKindManual : SaveKindAuto;
+        read = LoadGameData(kind, SlotListPage * 5 + SlotListSelection + 1, &LoadRecord);
     }
     QuickLoadPending = 0;
     // Only a record that was read and checked is applied; anything else
@@ -208,7 +212,7 @@ void PlayLoad() {
         return;
     }
     SetNamePlate();
-    Sprites[12].visible = S.nameHidden == 0 ? 1 : 0;
+    Sprites[kNamePlateSprite].visible = S.nameHidden == 0 ? 1 : 0;
     if (SettingsBlock.flag115Bit & 1) SetScriptFlag(115, 1);
     if (SettingsBlock.flag116Bit & 1) SetScriptFlag(116, 1);
     if (SettingsBlock.allFlowersBit & 1) SetScriptFlag(1, 1);
@@ -222,6 +226,6 @@ void PlayLoad() {
     }
     WindowHidden = 0;
     RebuildOnResume = 0;
-    PlaySubState = 0;
+    PlaySubState = SubResume;
     DialogReturnState = -1;
 }

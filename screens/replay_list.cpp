@@ -7,11 +7,12 @@
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
 #include "screens/gallery.h"
+#include "screens/menu_common.h"
 #include "screens/omake.h"
 #include "screens/play.h"
 #include "screens/sheet_cells.h"
@@ -19,7 +20,7 @@
 
 int32_t SceneUnlockCount = 0;
 double SceneRate = 0;
-int32_t EndingUnlocked[kEndingCount];
+static int32_t EndingUnlocked[kEndingCount];
 
 namespace {
 
@@ -77,7 +78,7 @@ void StartReplay(const char* script, int32_t mode) {
     std::memset(ReplayScript, 0, sizeof ReplayScript);
     std::strncpy(ReplayScript, script, sizeof ReplayScript - 1);
     ReplayMode = mode;
-    FadeOutBlack(ExtrasHalfSecondFrames(), 0, 0);
+    FadeOutBlack(HalfSecondFrames(), 0, 0);
 }
 
 void SceneOwnItems() {
@@ -87,7 +88,7 @@ void SceneOwnItems() {
         e.keyboardMode = 1;
         PlaySoundSlot(SlotSeCursor, 0);
     }
-    if (ExtrasBackPressed()) {
+    if (BackKeyPressed()) {
         SceneListCursorClear();
         ExtrasBackToSideMenu(EntrySceneList);
         return;
@@ -111,7 +112,7 @@ void SceneOwnItems() {
         }
     }
     ExtrasRequestPopup(e.item >= 0 && e.item < 16 ? 54 : -1);
-    if (ExtrasDecidePressed() && e.item != -1) {
+    if (DecidePressed() && e.item != -1) {
         e.prevItem = e.item;
         if (e.item == SceneLeftArrow || e.item == SceneRightArrow) {
             e.page += e.item == SceneLeftArrow ? -1 : 1;
@@ -164,7 +165,7 @@ void EndingOwnItems() {
             }
         }
     }
-    if (ExtrasBackPressed()) {
+    if (BackKeyPressed()) {
         EndingListCursorClear();
         ExtrasBackToSideMenu(EntryEndingList);
         return;
@@ -184,7 +185,7 @@ void EndingOwnItems() {
         }
     }
     ExtrasRequestPopup(54);
-    if (ExtrasDecidePressed() && e.item >= 0 && e.item < kEndingCount) {
+    if (DecidePressed() && e.item >= 0 && e.item < kEndingCount) {
         if (Unlocked(e.item)) StartReplay(EndingScripts[e.item].data(), 2);
         PopupHelpState.request = 0;
         PlaySoundSlot(SlotSeScroll, 0);
@@ -289,8 +290,7 @@ void ScenePageLoad(int32_t page) {
         ExtrasPlace(kTileSpriteBase + t, TileX(t), TileY(t), tile.hasAny ? tile.cells[0] : kPlaceholderCell, true);
         ExtrasPlace(kTileFrameBase + t, TileX(t) - 2, TileY(t) - 2, 393, false);
     }
-    ExtrasPlace(229, 400, 528, 106, true);
-    ExtrasPlace(230, 440, 528, 107 + page, true);
+    ShowPageNumber(page);
 }
 
 void SceneListInit() {
@@ -301,11 +301,11 @@ void SceneListInit() {
     SceneRate = 0;
     e.page = 0;
     ScenePageLoad(0);
-    CreateRateAndPager(106, 109);
+    CreateRateAndPager(kScenePages);
     for (int32_t s = 0; s < kSceneCount; ++s) SceneUnlockCount += SceneUnlocked(s);
     SceneRate = SceneUnlockCount * kSceneRateStep;
     ShowRate(SceneRate);
-    for (int32_t s : {4, 6, 11, 13, 7}) Sprites[s].visible = 0;
+    ExtrasHideOtherMarks(EntrySceneList);
     if (e.keyboardMode == 1) e.sideMenuFocus = 0;
     e.item = 0;
     e.page = 0;
@@ -321,16 +321,16 @@ void EndingListInit() {
     ExtrasStateRecord& e = ExtrasState;
     ClearScreenCells();
     ExtrasClearSubScreenSprites();
-    ExtrasPlace(73, kEndingStrip.x, kEndingStrip.y, 128, true);
-    SetSprite(74, SpriteMirrorY, 0, 0, kEndingStrip.x, 575, 128);
-    ExtrasPlace(75, kEndingPanel.x, kEndingPanel.y, 250, true);
+    ExtrasPlace(kStripSprite, kEndingStrip.x, kEndingStrip.y, 128, true);
+    SetSprite(kStripMirrorSprite, SpriteMirrorY, 0, 0, kEndingStrip.x, 575, 128);
+    ExtrasPlace(kPanelSprite, kEndingPanel.x, kEndingPanel.y, 250, true);
     for (int32_t i = 0; i < kEndingCount; ++i) {
         EndingUnlocked[i] = (SettingsBlock.endingBits >> i) & 1;
         ExtrasPlace(kEndingPicture + i, kEndingPlaces[i].x, kEndingPlaces[i].y, 257 + i, EndingUnlocked[i] != 0);
         ExtrasPlace(kEndingLit + i, kEndingPlaces[i].x, kEndingPlaces[i].y, 251 + i, false);
     }
-    for (int32_t s : {4, 6, 8, 13, 10}) Sprites[s].visible = 0;
-    Sprites[11].visible = 1;
+    ExtrasHideOtherMarks(EntryEndingList);
+    Sprites[kSideMarker[EntryEndingList]].visible = 1;
     if (e.keyboardMode == 1) e.sideMenuFocus = 0;
     e.item = 0;
     e.subState = ExtrasEndingList;

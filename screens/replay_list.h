@@ -14,7 +14,6 @@ extern const std::array<std::array<char, 64>, kSceneCount> SceneThumbNames;   //
 extern const std::array<std::array<char, 64>, kEndingCount> EndingScripts;
 extern int32_t SceneUnlockCount;
 extern double SceneRate;
-extern int32_t EndingUnlocked[kEndingCount];
 
 // Items of the scene list besides the tiles 0-15.
 enum SceneListItem : int32_t { SceneLeftArrow = 16, SceneRightArrow = 17 };

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-enum SaveKind : int32_t { SaveKindManual = 0, SaveKindAuto = 1, SaveKindQuick = 2 };
+#include "scenario/interpreter.h"  // SaveKind
+
 
 #pragma pack(push, 1)
 struct SaveRecord {

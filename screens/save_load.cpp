@@ -12,12 +12,12 @@
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
 #include "runtime/texture.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
-#include "scenario/popup_help.h"
-#include "screens/menu_common.h"
 #include "scenario/message.h"
+#include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
 #include "screens/confirm.h"
+#include "screens/menu_common.h"
 #include "screens/play.h"
 #include "screens/play_rebuild.h"
 #include "screens/save_data.h"
@@ -26,7 +26,7 @@
 
 int32_t SaveListMode = 0;
 int32_t SlotListPage = 0;
-int32_t SlotListPagePrev = 0;
+static int32_t SlotListPagePrev = 0;
 int32_t SlotListSelection = 0;
 int32_t SlotListSelectionPrev = 0;
 int32_t SlotListFocusLeft = 0;
@@ -34,10 +34,25 @@ int32_t SlotListKeyboardMode = 0;
 int32_t SlotListMouseX = 0, SlotListMouseY = 0;
 int32_t SlotListFromGame = 0;
 int32_t SlotListStatus[5];
+
+static constexpr MenuCursor kSlotListCursor{SlotListKeyboardMode, SlotListMouseX, SlotListMouseY, SlotListSelection,
+                                            SlotListSelectionPrev};
 int32_t SlotListSlotNumber[5];
 
 namespace {
 
+// The list screen's sprites.
+constexpr int32_t kBackdrop = 0, kHeading = 1, kColumn = 2, kResumeCover = 3;
+constexpr int32_t kLeftHighlight[4] = {4, 5, 6, 15};  // the left items 0 to 3, lit
+constexpr int32_t kSwitchCover = 7, kNormalListCover = 8;
+constexpr int32_t kPageLabel = 9, kPageLeft = 10, kPageRight = 11, kPageLeftLit = 12, kPageRightLit = 13;
+constexpr int32_t kBackHint = 14;
+// A sprite for each of the five rows from these on.
+constexpr int32_t kRowPlate = 16, kRowThumb = 21, kRowTens = 26, kRowOnes = 31;
+constexpr int32_t kPageTens = 37, kPageOnes = 38;
+constexpr int32_t kFirstFreeSprite = 39;  // those past the screen's own
+
+constexpr int32_t kLoadHeadingCell = 173, kSaveHeadingCell = 146;
 constexpr int32_t kEmptyFrameCell = 120;
 constexpr int32_t kThumbCell = 278;
 constexpr int32_t kThumbSlot = 2;
@@ -58,10 +73,17 @@ constexpr Rgb kRowColours[3][2] = {
 
 enum ListKind { KindLoad = 0, KindSave = 1, KindAuto = 2 };
 
+// The items of the left column: four in the column, then the page arrows
+// (the keys reach the pager as one item, at the left arrow's number).
+enum LeftItem : int32_t { LeftResume = 0, LeftTitle, LeftQuit, LeftSwitch, LeftPageBack, LeftPageOn };
+constexpr int32_t kColumnItems = 4, kKeyItems = 5;
+// Their popup help; the list switch says where it leads.
+constexpr int32_t kColumnPopups[3] = {9, 10, 11};
+constexpr int32_t kToAutoListPopup = 42, kToManualListPopup = 43;
+
 constexpr RangePair kRowBands[5] = {{30, 130}, {139, 239}, {248, 348}, {356, 456}, {464, 564}};
-constexpr int32_t kLeftHighlight[4] = {4, 5, 6, 15};
-// Where the keys put the cursor on items 0 to 4.
-constexpr int32_t kLeftCursor[5][2] = {{85, 158}, {105, 223}, {105, 287}, {58, 343}, {116, 415}};
+// Where the keys put the cursor on each item they reach.
+constexpr int32_t kLeftCursor[kKeyItems][2] = {{85, 158}, {105, 223}, {105, 287}, {58, 343}, {116, 415}};
 // Any point of the left column serves after leaving the rows: the title item's.
 constexpr int32_t kLeftWarpX = 105, kLeftWarpY = 223;
 
@@ -108,7 +130,7 @@ int32_t RecordKind() { return CurrentList() == KindAuto ? 1 : 0; }
 void ColourRows(int32_t highlighted) {
     for (int32_t r = 0; r < 5; ++r) {
         const Rgb& c = kRowColours[CurrentList()][r == highlighted ? 1 : 0];
-        SpriteRecord& s = Sprites[16 + r];
+        SpriteRecord& s = Sprites[kRowPlate + r];
         s.red = c.r;
         s.green = c.g;
         s.blue = c.b;
@@ -116,19 +138,19 @@ void ColourRows(int32_t highlighted) {
 }
 
 void ListSetUpCommon(int32_t heading) {
-    for (int32_t s = 39; s < kSpriteCount; ++s)
+    for (int32_t s = kFirstFreeSprite; s < kSpriteCount; ++s)
         if (s != kPopupSprite && s != kCursorSprite) ClearSprite(s);
-    PutMenuSprite(1, 10, 16, heading);
+    PutMenuSprite(kHeading, 10, 16, heading);
     const Rgb& c = kRowColours[CurrentList()][0];
     for (int32_t r = 0; r < 5; ++r) {
-        SetRectSprite(16 + r, 251, 31 + 109 * r, 512, 100, 128, c.r, c.g, c.b);
-        PutMenuSprite(21 + r, 642, 38 + 109 * r, kEmptyFrameCell);
+        SetRectSprite(kRowPlate + r, 251, 31 + 109 * r, 512, 100, 128, c.r, c.g, c.b);
+        PutMenuSprite(kRowThumb + r, 642, 38 + 109 * r, kEmptyFrameCell);
     }
 }
 
 void BackToPlay() {
     RebuildOnResume = 1;
-    PlaySubState = 0;
+    PlaySubState = SubResume;
     GameState = StatePlay;
     FadeOutBlack(HalfSecondFrames(), 0, 0);
 }
@@ -140,19 +162,19 @@ void OpenDialog(int32_t kind) {
 }
 
 bool ItemSelectable(int32_t item) {
-    if (item == 0) return SlotListFromGame == 1;
-    if (item == 3) return CurrentList() != KindSave;
-    return item >= 1 && item <= 4;
+    if (item == LeftResume) return SlotListFromGame == 1;
+    if (item == LeftSwitch) return CurrentList() != KindSave;
+    return item >= LeftTitle && item <= LeftPageBack;
 }
 
 int32_t LeftItemAt(int32_t x, int32_t y) {
     if (446 < y && y < 471) {
-        if (27 < x && x < 50) return 4;
-        if (176 < x && x < 201) return 5;
+        if (27 < x && x < 50) return LeftPageBack;
+        if (176 < x && x < 201) return LeftPageOn;
         return -1;
     }
     if (!(9 < x && x < 199)) return -1;
-    int32_t item = GetRangeIndex(0, 4, y, kSaveColumnBands);
+    int32_t item = GetRangeIndex(0, kColumnItems, y, kSaveColumnBands);
     return item >= 0 && ItemSelectable(item) ? item : -1;
 }
 
@@ -162,13 +184,13 @@ int32_t RowAt(int32_t x, int32_t y) {
 }
 
 int32_t StepItem(int32_t item, int32_t direction) {
-    int32_t start = item >= 0 && item <= 4 ? item : (direction > 0 ? -1 : 5);
+    int32_t start = item >= 0 && item < kKeyItems ? item : (direction > 0 ? -1 : kKeyItems);
     int32_t next = start;
-    for (int32_t tries = 0; tries < 6; ++tries) {
-        next = (next + direction + 5) % 5;
+    for (int32_t tries = 0; tries <= kKeyItems; ++tries) {
+        next = (next + direction + kKeyItems) % kKeyItems;
         if (ItemSelectable(next)) return next;
     }
-    return 1;
+    return LeftTitle;
 }
 
 void TurnPage(int32_t direction) {
@@ -176,7 +198,7 @@ void TurnPage(int32_t direction) {
     PlaySoundSlot(SlotSeScroll, 0);
 }
 
-void WarpToLeftColumn() { MoveCursorToClient(kLeftWarpX, kLeftWarpY, &SlotListMouseX, &SlotListMouseY); }
+void WarpToLeftColumn() { PlaceCursor(kSlotListCursor, kLeftWarpX, kLeftWarpY); }
 
 void EndFrame() {
     if (SlotListPage != SlotListPagePrev) SlotListPageSet(RecordKind(), SlotListPage);
@@ -187,8 +209,8 @@ void EndFrame() {
 void LeftColumn() {
     const ListKind list = CurrentList();
     int32_t& sel = SlotListSelection;
-    for (int32_t s : {4, 5, 6, 12, 13}) ShowSprite(s, false);
-    ShowSprite(15, false);
+    for (int32_t s : kLeftHighlight) ShowSprite(s, false);
+    for (int32_t s : {kPageLeftLit, kPageRightLit}) ShowSprite(s, false);
     ColourRows(-1);
     if (KeyPressed(DIK_UP) || KeyPressed(DIK_DOWN)) {
         int32_t direction = KeyPressed(DIK_UP) ? -1 : 1;
@@ -201,10 +223,10 @@ void LeftColumn() {
             PlaySoundSlot(SlotSeCursor, 0);
         }
     }
-    if (sel == 4 && (KeyPressed(DIK_LEFT) || KeyPressed(DIK_RIGHT))) {
+    if (sel == LeftPageBack && (KeyPressed(DIK_LEFT) || KeyPressed(DIK_RIGHT))) {
         SlotListKeyboardMode = 1;
         TurnPage(KeyPressed(DIK_LEFT) ? -1 : 1);
-    } else if (sel >= 0 && sel <= 3 && KeyPressed(DIK_RIGHT)) {
+    } else if (sel >= 0 && sel < kColumnItems && KeyPressed(DIK_RIGHT)) {
         SlotListKeyboardMode = 1;
         SlotListFocusLeft = 0;
         sel = 0;
@@ -214,23 +236,24 @@ void LeftColumn() {
     bool highlightShown = false;
     if (SlotListKeyboardMode == 0) {
         sel = LeftItemAt(MouseState.x, MouseState.y);
-        if (sel >= 0 && sel <= 3) ShowSprite(kLeftHighlight[sel], highlightShown = true);
-        if (sel == 4) ShowSprite(12, true);
-        if (sel == 5) ShowSprite(13, true);
-        if (sel != -1 && sel != SlotListSelectionPrev) PlaySoundSlot(SlotSeCursor, 0);
-    } else if (sel >= 0 && sel <= 4) {
-        if (sel <= 3) {
+        if (sel >= 0 && sel < kColumnItems) ShowSprite(kLeftHighlight[sel], highlightShown = true);
+        if (sel == LeftPageBack) ShowSprite(kPageLeftLit, true);
+        if (sel == LeftPageOn) ShowSprite(kPageRightLit, true);
+        SoundOnNewSelection(kSlotListCursor);
+    } else if (sel >= 0 && sel < kKeyItems) {
+        if (sel < kColumnItems) {
             ShowSprite(kLeftHighlight[sel], highlightShown = true);
             PopupAnchorX = Sprites[kLeftHighlight[sel]].x;
             PopupAnchorY = Sprites[kLeftHighlight[sel]].y;
         } else {
-            ShowSprite(12, true);
-            ShowSprite(13, true);
+            ShowSprite(kPageLeftLit, true);
+            ShowSprite(kPageRightLit, true);
         }
-        MoveCursorToClient(kLeftCursor[sel][0], kLeftCursor[sel][1], &SlotListMouseX, &SlotListMouseY);
+        PlaceCursor(kSlotListCursor, kLeftCursor[sel][0], kLeftCursor[sel][1]);
     }
-    const int32_t ids[4] = {9, 10, 11, list == KindAuto ? 43 : 42};
-    if (sel >= 0 && sel <= 3 && (sel != 0 || highlightShown)) {
+    const int32_t ids[kColumnItems] = {kColumnPopups[0], kColumnPopups[1], kColumnPopups[2],
+                                       list == KindAuto ? kToManualListPopup : kToAutoListPopup};
+    if (sel >= 0 && sel < kColumnItems && (sel != LeftResume || highlightShown)) {
         if (sel == SlotListSelectionPrev) {
             PopupHelpState.request = 1;
             PopupHelpState.index = ids[sel];
@@ -245,26 +268,26 @@ void LeftColumn() {
     if (DecidePressed()) {
         PopupHelpState.request = 0;
         switch (sel) {
-            case 0:
+            case LeftResume:
                 if (SlotListFromGame == 1) {
                     PlaySoundSlot(SlotSeDecide, 0);
                     BackToPlay();
                 }
                 break;
-            case 1:
-            case 2:
+            case LeftTitle:
+            case LeftQuit:
                 PlaySoundSlot(SlotSeDecide, 0);
-                OpenDialog(sel);
+                OpenDialog(sel == LeftTitle ? DialogToTitle : DialogQuit);
                 break;
-            case 3:
+            case LeftSwitch:
                 if (list != KindSave) {
                     PlaySoundSlot(SlotSeDecide, 0);
                     SaveListMode = list == KindLoad ? ListAutoSetUp : ListLoadSetUp;
                 }
                 break;
-            case 4:
-            case 5:
-                if (MouseState.pressed[0]) TurnPage(sel == 4 ? -1 : 1);
+            case LeftPageBack:
+            case LeftPageOn:
+                if (MouseState.pressed[0]) TurnPage(sel == LeftPageBack ? -1 : 1);
                 break;
             default:
                 break;
@@ -287,9 +310,8 @@ void Rows() {
         SlotListFocusLeft = 1;
         SlotListKeyboardMode = 1;
         // Keyboard mode lasts while the pointer stays where it is now.
-        SlotListMouseX = MouseState.x;
-        SlotListMouseY = MouseState.y;
-        sel = list != KindSave && SlotListFromGame == 0 ? 1 : 0;
+        RememberPointer(kSlotListCursor);
+        sel = list != KindSave && SlotListFromGame == 0 ? LeftTitle : LeftResume;
         PlaySoundSlot(SlotSeCursor, 0);
         if (list != KindSave) {
             EndFrame();
@@ -303,8 +325,7 @@ void Rows() {
     if (SlotListKeyboardMode == 0) {
         sel = RowAt(MouseState.x, MouseState.y);
     } else {
-        SlotListMouseX = MouseState.x;
-        SlotListMouseY = MouseState.y;
+        RememberPointer(kSlotListCursor);
     }
     if (sel >= 0 && sel <= 4) ColourRows(sel);
     if (sel >= 0 && sel <= 4 && sel != SlotListSelectionPrev) PlaySoundSlot(SlotSeCursor, 0);
@@ -312,13 +333,13 @@ void Rows() {
         PopupHelpState.request = 0;
         if (sel >= 0 && sel <= 4) {
             // Whether a row holds a save is its load status, not its picture.
-            if (list == KindSave) OpenDialog(3);
-            else if (SlotListStatus[sel] != 0) OpenDialog(list == KindAuto ? 5 : 4);
+            if (list == KindSave) OpenDialog(DialogSave);
+            else if (SlotListStatus[sel] != 0) OpenDialog(list == KindAuto ? DialogLoadAuto : DialogLoad);
         }
     } else if (BackKeyPressed()) {
         SlotListFocusLeft = 1;
         SlotListKeyboardMode = 1;
-        sel = 1;
+        sel = LeftTitle;
         ColourRows(-1);
         WarpToLeftColumn();
     }
@@ -329,12 +350,11 @@ void ListMain() {
     if (MouseState.pressed[1]) {
         DialogReturnState = StateSaveLoad;
         PopupHelpState.request = 0;
-        if (CurrentList() != KindSave && ReturnState == StateTitle) OpenDialog(1);
+        if (CurrentList() != KindSave && ReturnState == StateTitle) OpenDialog(DialogToTitle);
         else BackToPlay();
         return;
     }
-    if (SlotListKeyboardMode == 1 && MouseState.x != SlotListMouseX && MouseState.y != SlotListMouseY)
-        SlotListKeyboardMode = 0;
+    if (SlotListKeyboardMode == 1 && PointerMovedOff(kSlotListCursor)) SlotListKeyboardMode = 0;
     if (SlotListKeyboardMode == 1) {
         if (CurrentList() != KindSave) ShowSprite(kCursorSprite, false);
     } else {
@@ -383,12 +403,13 @@ void SlotRowTexts(const SaveRecord& record, char* names, char* speakerDate, char
 
 void SlotListPageSet(int32_t kind, int32_t page) {
     if (page < 0 || page > 9) page = 0;
-    Sprites[37].cell = static_cast<int16_t>(page == 9 ? 92 : 91);
-    Sprites[38].cell = static_cast<int16_t>(page == 9 ? 91 : 92 + page);
+    const int32_t shown = page + 1;  // 1 to 10
+    Sprites[kPageTens].cell = static_cast<int16_t>(kDigitCell + shown / 10);
+    Sprites[kPageOnes].cell = static_cast<int16_t>(kDigitCell + shown % 10);
     for (int32_t r = 0; r < 5; ++r) {
         int32_t slot = page * 5 + r + 1;
-        Sprites[26 + r].cell = static_cast<int16_t>(148 + slot / 10);
-        Sprites[31 + r].cell = static_cast<int16_t>(148 + slot % 10);
+        Sprites[kRowTens + r].cell = static_cast<int16_t>(kSlotDigitCell + slot / 10);
+        Sprites[kRowOnes + r].cell = static_cast<int16_t>(kSlotDigitCell + slot % 10);
         std::memset(&SlotRecords[r], 0, sizeof SlotRecords[r]);
         SlotListStatus[r] = LoadGameData(kind, slot, &SlotRecords[r]);
         SlotListSlotNumber[r] = slot;
@@ -398,8 +419,8 @@ void SlotListPageSet(int32_t kind, int32_t page) {
     if (last >= 1 && last <= 50 && SlotPage(last) == page) {
         int32_t r = static_cast<int32_t>(last - 1) % 5;
         if (SlotListStatus[r] != 0) {
-            Sprites[26 + r].cell = static_cast<int16_t>(Sprites[26 + r].cell + 10);
-            Sprites[31 + r].cell = static_cast<int16_t>(Sprites[31 + r].cell + 10);
+            for (int32_t digit : {kRowTens + r, kRowOnes + r})
+                Sprites[digit].cell = static_cast<int16_t>(Sprites[digit].cell - kSlotDigitCell + kLastSlotDigitCell);
         }
     }
     SlotListDraw(kind);
@@ -411,7 +432,7 @@ void SlotListDraw(int32_t kind) {
         const int32_t top = 109 * r;
         if (SlotListStatus[r] == 0) {
             SetTextLayer(3 * r + 1, 651 + 3 * r, 24, 256, 72 + top, 255, 0, 0, 0, kNoData);
-            Sprites[21 + r].cell = kEmptyFrameCell;
+            Sprites[kRowThumb + r].cell = kEmptyFrameCell;
             continue;
         }
         int32_t blue = SlotListStatus[r] == 1 ? 255 : 0, rg = SlotListStatus[r] == 1 ? 90 : 0;
@@ -427,9 +448,9 @@ void SlotListDraw(int32_t kind) {
         // slot held before.
         if (LoadBmpFileAt(kThumbSlot, path, kThumbW * r, 0)) {
             SetCell(kThumbCell + r, kThumbSlot, kThumbW * r, 0, kThumbW, kThumbH);
-            Sprites[21 + r].cell = static_cast<int16_t>(kThumbCell + r);
+            Sprites[kRowThumb + r].cell = static_cast<int16_t>(kThumbCell + r);
         } else {
-            Sprites[21 + r].cell = kEmptyFrameCell;
+            Sprites[kRowThumb + r].cell = kEmptyFrameCell;
         }
     }
 }
@@ -440,24 +461,25 @@ void SaveLoadInit() {
     LoadFixedSheet(0, SheetBackdrop, -1);
     LoadFixedSheet(1, SheetSave, SheetSaveMask);
     for (const SheetCell& c : kSaveLoadCells) SetCell(c.cell, c.slot, c.x, c.y, c.w, c.h);
-    PutMenuSprite(0, 0, 0, 191);
-    PutMenuSprite(2, kSaveColumn.x, kSaveColumn.y, 271);
-    PutMenuSprite(37, 80, 445, 91);
-    PutMenuSprite(38, 120, 445, 92);
-    PutMenuSprite(3, kSaveResumeCover.x, kSaveResumeCover.y, 226);
+    PutMenuSprite(kBackdrop, 0, 0, 191);
+    PutMenuSprite(kColumn, kSaveColumn.x, kSaveColumn.y, 271);
+    PutMenuSprite(kPageTens, 80, 445, kDigitCell);
+    PutMenuSprite(kPageOnes, 120, 445, kDigitCell + 1);
+    PutMenuSprite(kResumeCover, kSaveResumeCover.x, kSaveResumeCover.y, 226);
     for (int32_t i = 0; i < 4; ++i) PutMenuSprite(kLeftHighlight[i], kSaveHighlightX, kSaveHighlightY[i], 263);
-    PutMenuSprite(7, kSaveSwitchCover.x, kSaveSwitchCover.y, 147);
-    PutMenuSprite(8, kSaveNormalListCover.x, kSaveNormalListCover.y, 174);
-    PutMenuSprite(9, 89, 407, 168);
-    PutMenuSprite(10, 27, 448, 169);
-    PutMenuSprite(11, 177, 448, 170);
-    PutMenuSprite(12, 27, 448, 171);
-    PutMenuSprite(13, 177, 448, 172);
-    for (int32_t s : {8, 3, 4, 5, 6, 12, 13, 15}) ShowSprite(s, false);
-    PutMenuSprite(14, 38, 503, 225);
+    PutMenuSprite(kSwitchCover, kSaveSwitchCover.x, kSaveSwitchCover.y, 147);
+    PutMenuSprite(kNormalListCover, kSaveNormalListCover.x, kSaveNormalListCover.y, 174);
+    PutMenuSprite(kPageLabel, 89, 407, 168);
+    PutMenuSprite(kPageLeft, 27, 448, 169);
+    PutMenuSprite(kPageRight, 177, 448, 170);
+    PutMenuSprite(kPageLeftLit, 27, 448, 171);
+    PutMenuSprite(kPageRightLit, 177, 448, 172);
+    for (int32_t s : {kNormalListCover, kResumeCover, kPageLeftLit, kPageRightLit}) ShowSprite(s, false);
+    for (int32_t s : kLeftHighlight) ShowSprite(s, false);
+    PutMenuSprite(kBackHint, 38, 503, 225);
     for (int32_t r = 0; r < 5; ++r) {
-        PutMenuSprite(26 + r, 256, 40 + 109 * r, 148);
-        PutMenuSprite(31 + r, 280, 40 + 109 * r, 149 + r);
+        PutMenuSprite(kRowTens + r, 256, 40 + 109 * r, kSlotDigitCell);
+        PutMenuSprite(kRowOnes + r, 280, 40 + 109 * r, kSlotDigitCell + 1 + r);
     }
     GameState = StateSaveLoad;
     FadeInBlack(HalfSecondFrames(), 0, 0);
@@ -478,11 +500,12 @@ void SaveLoadMain() {
 }
 
 void LoadListInit() {
-    ListSetUpCommon(173);
-    PutMenuSprite(14, 38, 503, 225);
-    for (int32_t s : {8, 3, 4, 5, 6, 12, 13, 15, 7}) ShowSprite(s, false);
+    ListSetUpCommon(kLoadHeadingCell);
+    PutMenuSprite(kBackHint, 38, 503, 225);
+    for (int32_t s : {kNormalListCover, kResumeCover, kPageLeftLit, kPageRightLit, kSwitchCover}) ShowSprite(s, false);
+    for (int32_t s : kLeftHighlight) ShowSprite(s, false);
     if (ReturnState == StateTitle) {
-        ShowSprite(3, true);
+        ShowSprite(kResumeCover, true);
         SlotListFromGame = 0;
     }
     SlotListPage = SlotListPagePrev = SlotPage(SettingsBlock.lastSaveSlot);
@@ -492,8 +515,8 @@ void LoadListInit() {
 
 void SaveListInit() {
     SaveListMode = ListSaveSetUp;
-    ListSetUpCommon(146);
-    ShowSprite(7, true);
+    ListSetUpCommon(kSaveHeadingCell);
+    ShowSprite(kSwitchCover, true);
     SlotListPage = SlotListPagePrev = SlotPage(SettingsBlock.lastSaveSlot);
     SlotListPageSet(0, SlotListPage);
     SaveListMode = ListSave;
@@ -501,13 +524,14 @@ void SaveListInit() {
 
 void AutoSaveListInit() {
     SaveListMode = ListAutoSetUp;
-    ListSetUpCommon(173);
+    ListSetUpCommon(kLoadHeadingCell);
     if (ReturnState == StateTitle) SlotListFromGame = 0;
-    for (int32_t s : {4, 5, 6, 12, 13, 15}) ShowSprite(s, false);
+    for (int32_t s : kLeftHighlight) ShowSprite(s, false);
+    for (int32_t s : {kPageLeftLit, kPageRightLit}) ShowSprite(s, false);
     // Resume cannot be chosen from the title: its cover shows that.
-    ShowSprite(3, SlotListFromGame == 0);
-    ShowSprite(7, true);
-    ShowSprite(8, true);
+    ShowSprite(kResumeCover, SlotListFromGame == 0);
+    ShowSprite(kSwitchCover, true);
+    ShowSprite(kNormalListCover, true);
     ResetAllTextLayers();
     SlotListPage = SlotListPagePrev = SlotPage(static_cast<int64_t>(SettingsBlock.autoSaveCounter) - 1);
     SlotListPageSet(1, SlotListPage);

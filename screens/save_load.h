@@ -11,7 +11,6 @@ enum SaveListModeValue : int32_t {
 
 extern int32_t SaveListMode;
 extern int32_t SlotListPage;           // 0-9
-extern int32_t SlotListPagePrev;
 extern int32_t SlotListSelection;      // row 0-4, or the left column's item 0-5; -1 none
 extern int32_t SlotListSelectionPrev;
 extern int32_t SlotListFocusLeft;      // 1 the left column, 0 the rows

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scenario/game_main.h"
+#include "scenario/screen_helpers.h"
 
 // Texels of a texture slot and a pivot, as the set-up cuts them.
 using SheetCell = PermanentCell;
@@ -64,6 +64,9 @@ inline constexpr std::array<SheetCell, 6> kTitleCells = {{
 
 // --- Save and load lists: slot 0 the backdrop, slot 1 "PICTURE/SEET/save.bmp" ---
 
+// kSlotDigitCell + d and kLastSlotDigitCell + d: the slot digits, plain and
+// for the slot saved last.
+inline constexpr int16_t kSlotDigitCell = 148, kLastSlotDigitCell = 158;
 inline constexpr std::array<SheetCell, 33> kSaveLoadCells = [] {
     std::array<SheetCell, 33> t{{
         {191, 0, 0, 0, 800, 600, 0, 0},   {146, 1, 0, 184, 208, 80, 0, 0},  {147, 1, 212, 93, 99, 24, 0, 0},
@@ -72,10 +75,9 @@ inline constexpr std::array<SheetCell, 33> kSaveLoadCells = [] {
         {174, 1, 176, 64, 108, 24, 0, 0}, {225, 1, 0, 304, 166, 20, 0, 0},  {226, 1, 0, 271, 152, 25, 0, 0},
         {271, 1, 328, 0, 152, 216, 0, 0},
     }};
-    // 148 + d and 158 + d: the slot digits, plain and for the last saved slot.
     for (int16_t d = 0; d < 10; ++d) {
-        t[static_cast<size_t>(13 + d)] = {static_cast<int16_t>(148 + d), 1, static_cast<int16_t>(24 * d), 448, 24, 32, 0, 0};
-        t[static_cast<size_t>(23 + d)] = {static_cast<int16_t>(158 + d), 1, static_cast<int16_t>(24 * d), 480, 24, 32, 0, 0};
+        t[static_cast<size_t>(13 + d)] = {static_cast<int16_t>(kSlotDigitCell + d), 1, static_cast<int16_t>(24 * d), 448, 24, 32, 0, 0};
+        t[static_cast<size_t>(23 + d)] = {static_cast<int16_t>(kLastSlotDigitCell + d), 1, static_cast<int16_t>(24 * d), 480, 24, 32, 0, 0};
     }
     return t;
 }();

@@ -7,9 +7,10 @@
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
-#include "scenario/game_main.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
+#include "screens/menu_common.h"
 #include "screens/omake.h"
 #include "screens/sheet_cells.h"
 
@@ -78,7 +79,7 @@ void OwnItems() {
         e.keyboardMode = 1;
         PlaySoundSlot(SlotSeCursor, 0);
     }
-    if (ExtrasBackPressed()) {
+    if (BackKeyPressed()) {
         SoundRoomCursorClear();
         ExtrasBackToSideMenu(EntrySoundRoom);
         return;
@@ -99,7 +100,7 @@ void OwnItems() {
         }
     }
     ExtrasRequestPopup(e.item < kSoundRoomTrackCount ? 51 : (e.item == SoundRoomReplay ? 52 : 53));
-    if (ExtrasDecidePressed() && e.item != -1) {
+    if (DecidePressed() && e.item != -1) {
         if (e.item < kSoundRoomTrackCount) {
             StartTrack(e.item);
         } else if (e.item == SoundRoomReplay) {
@@ -162,14 +163,14 @@ void SoundRoomInit() {
     ExtrasStateRecord& e = ExtrasState;
     ClearScreenCells();
     ExtrasClearSubScreenSprites();
-    ExtrasPlace(73, kSoundRoomStrip.x, kSoundRoomStrip.y, 128, true);
-    SetSprite(74, SpriteMirrorY, 0, 0, kSoundRoomStrip.x, 493, 128);
-    ExtrasPlace(75, kSoundRoomPanel.x, kSoundRoomPanel.y, 121, true);
+    ExtrasPlace(kStripSprite, kSoundRoomStrip.x, kSoundRoomStrip.y, 128, true);
+    SetSprite(kStripMirrorSprite, SpriteMirrorY, 0, 0, kSoundRoomStrip.x, 493, 128);
+    ExtrasPlace(kPanelSprite, kSoundRoomPanel.x, kSoundRoomPanel.y, 121, true);
     for (int32_t t = 0; t < kSoundRoomTrackCount; ++t) ExtrasPlace(kMarkerBase + t, MarkerX(t), MarkerY(t), kMarkerCell, false);
     ExtrasPlace(116, kSoundRoomButtons.x, kSoundRoomButtons.y, 117, true);
     ExtrasPlace(kReplayLit, kSoundRoomButtonLit[0].x, kSoundRoomButtonLit[0].y, 118, false);
     ExtrasPlace(kStopLit, kSoundRoomButtonLit[1].x, kSoundRoomButtonLit[1].y, 119, false);
-    for (int32_t s : {4, 8, 11, 13, 5}) Sprites[s].visible = 0;
+    ExtrasHideOtherMarks(EntrySoundRoom);
     if (e.keyboardMode == 1) e.sideMenuFocus = 0;
     SoundRoomPlaying = 0;
     SoundRoomTrack = 0;

@@ -5,42 +5,45 @@
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
+#include "scenario/choice.h"
 #include "scenario/interpreter.h"
+#include "scenario/message.h"
 #include "scenario/picture_names.h"
 #include "scenario/popup_help.h"
-#include "screens/menu_common.h"
-#include "scenario/message.h"
+#include "scenario/screen_helpers.h"
 #include "screens/confirm.h"
+#include "screens/menu_common.h"
 #include "screens/play.h"
 #include "screens/play_rebuild.h"
+#include "screens/play_sprites.h"
 #include "screens/save_data.h"
 #include "screens/save_load.h"
 
 namespace {
 
-constexpr int32_t kPanel = 287;
-constexpr int32_t kFirstHighlight = 288;  // 288-293
+constexpr int32_t kPanel = kMenuPanelSprite;
+constexpr int32_t kFirstHighlight = kFirstMenuHighlightSprite;
 constexpr int32_t kItemCount = 6;
+constexpr int32_t kFirstPopup = 6;  // the items' popup help, in item order
 constexpr RangePair kItemBands[kItemCount] = {{184, 216}, {232, 264}, {280, 312}, {328, 360}, {376, 408}, {424, 456}};
 enum Item { ItemSave = 0, ItemLoad, ItemConfig, ItemResume, ItemTitle, ItemQuit };
 
 void CloseMenu() {
     const int32_t frames = HalfSecondFrames();
-    PlaySubState = 1;
+    PlaySubState = SubRun;
     for (int32_t s = kPanel; s <= kFirstHighlight + 5; ++s) StartAlphaFadeOut(frames, s);
-    for (int32_t s = 12; s <= 26; ++s) StartAlphaFadeIn(frames, s);
+    for (int32_t s = kNamePlateSprite; s <= kLastWindowSprite; ++s) StartAlphaFadeIn(frames, s);
     for (int32_t layer = 0; layer <= 11; ++layer) StartAlphaFadeIn(frames, kSpriteCount + layer);
-    for (int32_t s = 27; s <= 156; ++s) StartAlphaFadeIn(frames, s);
-    StartAlphaFadeIn(frames, 337);
+    for (int32_t s = kFirstChoiceSprite; s < kFirstLitChoiceSprite; ++s) StartAlphaFadeIn(frames, s);
+    StartAlphaFadeIn(frames, kIndicatorSprite);
     WindowSelection = WindowSelectionPrev = -1;
 }
 
 void LeaveForScreen(int32_t state) {
     GameState = state;
     ReturnState = StatePlay;
-    PlaySubState = 1;
+    PlaySubState = SubRun;
     // The other screen clears the sprites, and with them what says that a
     // character is leaving without a wait; the rebuild on return shows the
     // scene as its changes end.
@@ -64,14 +67,14 @@ void SystemMenuInit() {
     WindowSelection = -1;
     // What is not on screen is not recorded by a save made from here.
     ForgetHiddenPictures();
-    PlaySubState = 5;
+    PlaySubState = SubSystemMenu;
 }
 
 void SystemMenuMain() {
     if (Sprites[kPanel].alphaFadeActive == 1) return;
     for (int32_t s = kFirstHighlight; s < kFirstHighlight + kItemCount; ++s) ShowSprite(s, false);
     int32_t& sel = WindowSelection;
-    if (PlayKeyboardMode == 1 && MouseState.x != PlayMouseX && MouseState.y != PlayMouseY) PlayKeyboardMode = 0;
+    if (PlayKeyboardMode == 1 && PointerMovedOff(kPlayCursor)) PlayKeyboardMode = 0;
     if (KeyPressed(DIK_UP) || KeyPressed(DIK_DOWN)) {
         if (KeyPressed(DIK_UP)) sel = sel <= 0 || sel >= kItemCount ? kItemCount - 1 : sel - 1;
         else sel = sel < 0 || sel >= kItemCount - 1 ? 0 : sel + 1;
@@ -83,8 +86,7 @@ void SystemMenuMain() {
     } else if (sel >= 0 && sel < kItemCount) {
         PopupAnchorX = Sprites[kFirstHighlight + sel].x;
         PopupAnchorY = Sprites[kFirstHighlight + sel].y;
-        PlayMouseX = MouseState.x;
-        PlayMouseY = MouseState.y;
+        RememberPointer(kPlayCursor);
     }
     if (sel >= 0 && sel < kItemCount) {
         SpriteRecord& h = Sprites[kFirstHighlight + sel];
@@ -92,12 +94,12 @@ void SystemMenuMain() {
         h.alpha = 255;
         h.alphaFadeActive = 0;
     }
-    if (sel != -1 && sel != WindowSelectionPrev) PlaySoundSlot(SlotSeCursor, 0);
+    SoundOnNewSelection(kPlayCursor);
     WindowSelectionPrev = sel;
     if (sel >= 0 && sel < kItemCount) {
         PopupHelpState.request = 1;
         PopupByKeyboard = PlayKeyboardMode;
-        PopupHelpState.index = 6 + sel;
+        PopupHelpState.index = kFirstPopup + sel;
     } else {
         PopupHelpState.request = 0;
     }
@@ -122,7 +124,7 @@ void SystemMenuMain() {
             case ItemQuit:
                 DialogReturnState = StatePlay;
                 GameState = StateConfirmInit;
-                ConfirmKind = sel == ItemTitle ? 1 : 2;
+                ConfirmKind = sel == ItemTitle ? DialogToTitle : DialogQuit;
                 PlaySoundSlot(SlotSeDecide, 0);
                 return;
             default:

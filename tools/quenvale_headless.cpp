@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/index_tables.h"
+#include "game/game_hooks.h"
 #include "platform/file_io.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -23,7 +24,6 @@
 #include "runtime/settings.h"
 #include "runtime/window.h"
 #include "scenario/interpreter.h"
-#include "screens/game_hooks.h"
 
 namespace {
 

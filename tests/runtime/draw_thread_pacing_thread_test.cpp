@@ -12,12 +12,12 @@
 #include <string>
 #include <thread>
 
+#include "game/game_hooks.h"
 #include "platform/headless.h"
 #include "runtime/draw_thread.h"
 #include "runtime/fade.h"
 #include "runtime/input.h"
 #include "runtime/window.h"
-#include "screens/game_hooks.h"
 #include "screens/sys_data.h"
 #include "tests/support/headless_env.h"
 

@@ -14,13 +14,14 @@
 #include <filesystem>
 #include <string>
 
+#include "game/game_hooks.h"
+#include "game/game_main.h"
 #include "platform/display_loss.h"
 #include "platform/file_io.h"
 #include "platform/headless.h"
 #include "runtime/draw_thread.h"
 #include "runtime/input.h"
-#include "scenario/game_main.h"
-#include "screens/game_hooks.h"
+#include "scenario/screen_helpers.h"
 #include "screens/name_entry.h"
 #include "screens/sys_data.h"
 #include "tests/support/bounded_child.h"

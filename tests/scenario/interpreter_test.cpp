@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "scenario/opcode_layouts.h"
 #include "scenario/opcodes.h"
 #include "screens/sys_data.h"
 #include "tests/support/script_fixture.h"
@@ -322,12 +323,12 @@ TEST(RandomGenerator, FollowsTheCRuntimeFormula) {
 TEST(OpcodeTables, AssemblerLayoutsMatchTheInterpreter) {
     for (int op = 1; op <= 45; ++op) {
         SCOPED_TRACE(op);
-        EXPECT_EQ(static_cast<int>(OpcodeTable[op].operandBytes), kOpcodeLayouts[op].tableBytes);
+        EXPECT_EQ(OpcodeTable[op].operandBytes, kOpcodeLayouts[op].operandBytes);
         EXPECT_NE(OpcodeTable[op].handler, nullptr);
         if (op == OpIf || op == OpLoadScript) continue;
         int sum = 0;
         for (const auto& f : OpcodeFields(op)) sum += f.width;
-        EXPECT_EQ(sum, kOpcodeLayouts[op].tableBytes);
+        EXPECT_EQ(sum, static_cast<int>(kOpcodeLayouts[op].operandBytes));
     }
     EXPECT_EQ(OpcodeTable[0].handler, nullptr);
     EXPECT_EQ(WaitHandlerTable[0], WaitTime);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/game_main.h"
 #include "platform/platform.h"
 #include "runtime/fade.h"
 #include "runtime/input.h"
@@ -14,16 +15,16 @@
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
 #include "runtime/window.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
 #include "screens/confirm.h"
-#include "screens/sys_data.h"
-#include "screens/play.h"
 #include "screens/omake.h"
-#include "screens/save_load.h"
+#include "screens/play.h"
 #include "screens/save_data.h"
+#include "screens/save_load.h"
+#include "screens/sys_data.h"
 #include "tests/support/title_fixture.h"
 #include "tests/support/video_setup.h"
 

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "game/game_main.h"
 #include "runtime/fade.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
+#include "scenario/screen_helpers.h"
 #include "screens/opening.h"
 #include "tests/support/game_setup.h"
 #include "tests/support/headless_env.h"

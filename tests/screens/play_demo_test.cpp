@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/index_tables.h"
+#include "game/game_main.h"
 #include "platform/glyph.h"
 #include "runtime/draw_thread.h"
 #include "runtime/fade.h"
@@ -21,10 +22,10 @@
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
+#include "scenario/screen_helpers.h"
 #include "screens/config.h"
 #include "screens/play.h"
 #include "screens/replay_list.h"

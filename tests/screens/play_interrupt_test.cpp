@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "data/index_tables.h"
+#include "game/game_main.h"
 #include "platform/glyph.h"
 #include "runtime/device.h"
 #include "runtime/draw_thread.h"
@@ -30,10 +31,10 @@
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
 #include "runtime/texture.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
 #include "screens/name_entry.h"
 #include "screens/play.h"
 #include "screens/sys_data.h"

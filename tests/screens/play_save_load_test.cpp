@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/index_tables.h"
+#include "game/game_main.h"
 #include "platform/glyph.h"
 #include "runtime/device.h"
 #include "runtime/draw_thread.h"
@@ -22,9 +23,9 @@
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
+#include "scenario/screen_helpers.h"
 #include "screens/play.h"
 #include "screens/sys_data.h"
 #include "tests/support/bounded_child.h"

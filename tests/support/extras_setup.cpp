@@ -4,15 +4,16 @@
 
 #include <cstring>
 
+#include "game/game_main.h"
 #include "platform/platform.h"
 #include "runtime/fade.h"
 #include "runtime/input.h"
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/loaders.h"
 #include "scenario/popup_help.h"
+#include "scenario/screen_helpers.h"
 #include "screens/omake.h"
 #include "screens/play.h"
 #include "screens/sys_data.h"

@@ -2,14 +2,15 @@
 
 #include <cstring>
 
+#include "game/game_main.h"
+#include "runtime/draw_thread.h"
 #include "runtime/fade.h"
 #include "runtime/input.h"
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
-#include "runtime/draw_thread.h"
 #include "runtime/text_layer.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
+#include "scenario/screen_helpers.h"
 #include "screens/sys_data.h"
 #include "tests/support/headless_env.h"
 #include "tests/support/sound_fixtures.h"

@@ -22,7 +22,8 @@ void RunFrames(int n) {
 void SetFakeTime(uint32_t ms) { FakeAdvance(ms - FakeNow()); }
 
 RecordedCalls Recorded;
-static const ScenarioCallTable kRealCalls = ScenarioCalls;
+// The calls the recorders stand in for, put back when they go.
+static ScenarioCallTable g_replacedCalls;
 
 static int32_t RecordLoad(const char* name) {
     Recorded.loads.push_back(name);
@@ -43,6 +44,7 @@ static int RecordSystemSave() {
 
 void InstallRecorders() {
     Recorded = RecordedCalls{};
+    g_replacedCalls = ScenarioCalls;
     ScenarioCalls = {RecordLoad, RecordGameSave, RecordSystemSave};
 }
-void RemoveRecorders() { ScenarioCalls = kRealCalls; }
+void RemoveRecorders() { ScenarioCalls = g_replacedCalls; }

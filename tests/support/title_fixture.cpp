@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "game/game_main.h"
 #include "platform/audio.h"
 #include "runtime/draw_thread.h"
 #include "runtime/fade.h"
@@ -13,8 +14,8 @@
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
+#include "scenario/screen_helpers.h"
 #include "tests/support/game_setup.h"
 #include "tests/support/picture_fixture.h"
 #include "tests/support/sound_fixtures.h"

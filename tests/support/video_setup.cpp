@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/game_hooks.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "runtime/device.h"
@@ -12,7 +13,6 @@
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
 #include "runtime/window.h"
-#include "screens/game_hooks.h"
 
 void VideoSetUp() {
     InstallGameHooks();

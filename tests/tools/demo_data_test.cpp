@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/index_tables.h"
+#include "game/game_main.h"
 #include "platform/audio.h"
 #include "runtime/archive.h"
 #include "runtime/fade.h"
@@ -24,10 +25,10 @@
 #include "runtime/sprite.h"
 #include "runtime/texture.h"
 #include "runtime/wave_image.h"
-#include "scenario/game_main.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter.h"
 #include "scenario/loaders.h"
+#include "scenario/screen_helpers.h"
 #include "screens/sheet_cells.h"
 #include "screens/sys_data.h"
 #include "tests/support/game_setup.h"

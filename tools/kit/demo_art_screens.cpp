@@ -97,8 +97,7 @@ KitCanvas DemoGeneralSheet() {
     CanvasFrameRect(c, empty.x, empty.y, empty.w, empty.h, 3, kBrown);
     CanvasJTextCentred(c, empty.x, empty.y, empty.w, empty.h, FitText(empty.w - 8, 24, "ＮＯ　ＤＡＴＡ"), "ＮＯ　ＤＡＴＡ",
                        KitRgb{200, 200, 210}, &kOutline);
-    // 91 to 100: the digits 0 to 9.
-    for (int32_t d = 0; d < 10; ++d) Digit(c, Permanent(91 + d), d, kWhite);
+    for (int32_t d = 0; d < 10; ++d) Digit(c, Permanent(kDigitCell + d), d, kWhite);
     return c;
 }
 
@@ -276,8 +275,8 @@ KitCanvas DemoSaveSheet() {
     Arrow(c, box(172), 1, kGold);
     Label(c, box(225), "右クリックで戻ります");
     for (int32_t d = 0; d < 10; ++d) {  // the slot digits, plain and last saved
-        Digit(c, box(148 + d), d, kCream);
-        Digit(c, box(158 + d), d, kGold);
+        Digit(c, box(kSlotDigitCell + d), d, kCream);
+        Digit(c, box(kLastSlotDigitCell + d), d, kGold);
     }
     return c;
 }

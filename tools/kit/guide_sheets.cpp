@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "screens/sheet_cells.h"
 #include "tools/kit/set_check.h"
 #include "tools/kit/vrk_write.h"
 
@@ -55,7 +56,7 @@ const CellWords kCellWords[] = {
     {"general.bmp", 181, 181, "the mouse pointer"},
     {"general.bmp", 185, 185, "the pointer over an item"},
     {"general.bmp", 186, 187, "spare pointers"},
-    {"general.bmp", 91, 100, "the digits 0 to 9 (page numbers, the collection rate)"},
+    {"general.bmp", kDigitCell, kDigitCell + 9, "the digits 0 to 9 (page numbers, the collection rate)"},
     {"general.bmp", 120, 120, "a thumbnail's place with no picture yet"},
     {"general.bmp", 126, 126, "the mark of the page shown (side menus, tabs)"},
     {"general.bmp", 263, 263, "the highlight of a side-menu entry or a button"},
@@ -79,8 +80,8 @@ const CellWords kCellWords[] = {
     {"save.bmp", 169, 170, "the page arrows, left and right"},
     {"save.bmp", 171, 172, "the same, lit"},
     {"save.bmp", 225, 225, "the label under the page arrows"},
-    {"save.bmp", 148, 157, "a slot's number, digits 0 to 9"},
-    {"save.bmp", 158, 167, "the same, for the slot saved last"},
+    {"save.bmp", kSlotDigitCell, kSlotDigitCell + 9, "a slot's number, digits 0 to 9"},
+    {"save.bmp", kLastSlotDigitCell, kLastSlotDigitCell + 9, "the same, for the slot saved last"},
     {"setup.bmp", 132, 132, "the heading"},
     {"setup.bmp", 133, 133, "the three tabs' words: volume, environment, back"},
     {"setup.bmp", 50, 50, "the row marker (keyboard)"},

@@ -34,6 +34,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scenario/opcode_layouts.h"  // kOpcodeLayouts: the mnemonics and operands
+
 enum class OperandKind { I16, U16, I32, U32, Text, Pad };
 
 struct OperandField {
@@ -41,17 +43,6 @@ struct OperandField {
     OperandKind kind;
     int width;  // bytes in the stream
 };
-
-struct OpcodeLayout {
-    int opcode;
-    const char* mnemonic;
-    const char* fields;  // "kind:name ..." with kinds i16 u16 i32 u32 pad tN (a text of N bytes)
-    int tableBytes;      // the interpreter's operand count
-    bool waits;          // starts a wait handler
-};
-
-// Opcodes 1 to 45 (index = opcode; entry 0 is empty).
-extern const OpcodeLayout kOpcodeLayouts[46];
 
 // The fields of an opcode, parsed from its layout.
 std::vector<OperandField> OpcodeFields(int opcode);

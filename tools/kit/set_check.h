@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/game_main.h"
+#include "scenario/screen_helpers.h"
 #include "tools/kit/data_set.h"
 
 struct KitRequiredMember {

@@ -1,5 +1,7 @@
-// The per-frame game-state dispatcher, the one-time set-up of the game's
-// shared resources, and the small helpers every screen uses.
+// What every screen shares: the fixed use of the sound slots, the cells cut
+// once for the whole run, the cursor and balloon sprites, and the small
+// helpers every screen uses.  The set-up that cuts the cells and the
+// dispatcher that runs the screens are the game's (game/game_main.h).
 #pragma once
 
 #include <array>
@@ -36,6 +38,7 @@ struct PermanentCell {
     int16_t cell, slot, x, y, w, h, pivotX, pivotY;
 };
 inline constexpr int32_t kPermanentCellCount = 69;
+inline constexpr int16_t kDigitCell = 91;  // 91 + d: the white digit d of the common sheet
 // Cells 50 and up stay cut for the whole run: the common sheet (slot 5), the
 // popup balloon (slot 6) and the in-game sheet (slot 4).
 inline constexpr std::array<PermanentCell, kPermanentCellCount> PermanentCells = {{
@@ -64,28 +67,6 @@ inline constexpr std::array<PermanentCell, kPermanentCellCount> PermanentCells =
     {275, 4, 217, 801, 135, 34, 0, 0}, {276, 4, 217, 836, 135, 34, 0, 0}, {277, 4, 217, 871, 135, 34, 0, 0},
 }};
 
-extern int32_t NameEntryActive;  // 1 in the name-entry states
-
-// A row of the state table: the set-up (none for a per-frame state) and the
-// per-frame function, and whether each waits for the screen fade to end (a
-// state that waits does nothing at all in a fading frame).
-struct GameStateRow {
-    int32_t state;
-    void (*setUp)();
-    void (*perFrame)();
-    uint8_t waitBeforeSetUp;
-    uint8_t waitBeforePerFrame;
-};
-inline constexpr int32_t kGameStateRowCount = 18;
-// Every state but the boot state 0; a value in no row runs nothing.  Tests
-// may stand in for the screens' functions.
-extern std::array<GameStateRow, kGameStateRowCount> GameStateTable;
-
-// Once a frame from the message loop, after input and before the frame.
-void GameMain();
-// State 0's set-up: texture slots, the two permanent sheets and cells, the
-// cursor and balloon sprites, the system sounds and their volumes.
-void GameDataInit();
 void ClearScreenCells();
 void ClearScreenSprites();
 

@@ -1,13 +1,16 @@
-#include "screens/game_hooks.h"
+#include "game/game_hooks.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "game/game_main.h"
 #include "runtime/game_hooks.h"
 #include "runtime/sound.h"
-#include "scenario/game_main.h"
+#include "scenario/interpreter.h"
 #include "scenario/loaders.h"
+#include "scenario/screen_helpers.h"
 #include "screens/name_entry.h"
+#include "screens/save_data.h"
 #include "screens/sys_data.h"
 
 namespace {
@@ -62,4 +65,5 @@ void InstallGameHooks() {
     GameHooks.saveSystemData = SaveSystemData;
     GameHooks.reloadSystemSounds = ReloadSystemSounds;
     GameHooks.loadBgm = LoadBgm;
+    ScenarioCalls = {LoadScript, SaveGameData, SaveSystemData};
 }
