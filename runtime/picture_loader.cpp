@@ -617,3 +617,17 @@ void ReplayTextureSlot(int32_t slot) {
     for (int32_t k = 0; k < n; ++k) ReplayEntry(slot, EntryAt(t, k), listKind);
     g_replaying = false;
 }
+
+void RestoreTextureSlots() {
+    for (TextureSlotRecord& s : TextureSlots) s.inUse = 0;
+    for (int32_t slot = 0; slot <= 4; ++slot) CreateTextureSlot(slot, 1024, 1024);
+    CreateTextureSlot(5, 512, 512);
+    CreateTextureSlot(6, 256, 256);
+    for (int32_t kind : {0, 1, 3})
+        for (int32_t slot = 0; slot < kTextureSlotCount; ++slot) {
+            const TextureSlotRecord& s = TextureSlots[slot];
+            if (!s.inUse || s.kind != kind) continue;
+            if (kind == 0 && s.name[0] == 0) continue;
+            ReplayTextureSlot(slot);
+        }
+}
