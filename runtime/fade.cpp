@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "runtime/device_loss.h"
-#include "runtime/draw_thread.h"
+#include "runtime/maths.h"
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
 

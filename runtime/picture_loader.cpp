@@ -5,6 +5,7 @@
 #include "platform/device.h"
 #include "platform/platform.h"
 #include "runtime/archive.h"
+#include "runtime/huffman.h"
 #include "runtime/texture.h"
 
 alignas(4096) uint8_t RawReadBuffer[kPictureBufferSize];

@@ -18,6 +18,7 @@
 #include "data/index_tables.h"
 #include "platform/audio.h"
 #include "runtime/archive.h"
+#include "runtime/huffman.h"
 #include "runtime/fade.h"
 #include "runtime/input.h"
 #include "runtime/sound.h"
