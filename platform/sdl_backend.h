@@ -1,4 +1,4 @@
-// The SDL2 side of the platform layer.  The common model (platform.cpp) keeps
+// The SDL2 side of the platform layer.  The common model (platform_model.h) keeps
 // the window, cursor, input and event state; these calls make it real.
 #pragma once
 
