@@ -34,14 +34,7 @@ switches() {  # summed over every thread of the process
 }
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
-# click X Y: the button held over a few frames (the game reads it once a frame).
-click() {
-  xdotool mousemove --window "$win" "$1" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-}
+click() { held_click "$@"; }
 
 one_run() {  # -> "mapped first idle moving switches hwm threads message playhwm scene"
   local work wm pid t0 t_map="" t_first="" win=""

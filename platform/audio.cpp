@@ -77,6 +77,7 @@ BufferRec* BufferOf(AudioBuffer b) {
 bool g_backendChosen = false;
 AudioBackend g_chosenBackend = AudioBackend::Null;
 bool g_nullStepped = false;
+uint32_t g_deviceBlock = kAudioDeviceBlock;
 bool g_open = false;  // guarded by g_mix
 AudioBackend g_openBackend = AudioBackend::Null;
 bool g_openStepped = false;
@@ -323,6 +324,7 @@ void AudioSetBackend(AudioBackend backend) {
 }
 void AudioFollowPlatformBackend() { g_backendChosen = false; }
 void AudioNullSetStepped(int stepped) { g_nullStepped = stepped != 0; }
+void AudioSetDeviceBlock(uint32_t frames) { g_deviceBlock = frames ? frames : kAudioDeviceBlock; }
 
 int AudioDeviceOpen() {
     {
@@ -344,7 +346,7 @@ int AudioDeviceOpen() {
         g_openStepped = backend == AudioBackend::Null && g_nullStepped;
     }
     if (backend == AudioBackend::Sdl) {
-        if (!SdlAudioOpen(AudioMix)) {
+        if (!SdlAudioOpen(AudioMix, g_deviceBlock)) {
             std::lock_guard<std::mutex> guard(g_mix);
             g_open = false;
             return 0;

@@ -28,6 +28,11 @@ void AudioFollowPlatformBackend();
 // effect at the next open.
 void AudioNullSetStepped(int stepped);
 
+// The SDL device's block in frames, for measuring what a block size costs
+// (0, the default: kAudioDeviceBlock).  Takes effect at the next open.
+constexpr uint32_t kAudioDeviceBlock = 1024;
+void AudioSetDeviceBlock(uint32_t frames);
+
 // Opens the output device.  1 or 0 (no device).  Opening an open device is 1.
 int AudioDeviceOpen();
 // Stops mixing, releases every buffer still held and closes the device.

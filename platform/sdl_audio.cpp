@@ -17,7 +17,7 @@ void SDLCALL Callback(void*, Uint8* stream, int len) {
 
 }  // namespace
 
-int SdlAudioOpen(void (*mix)(int16_t* out, uint32_t frames)) {
+int SdlAudioOpen(void (*mix)(int16_t* out, uint32_t frames), uint32_t blockFrames) {
     if (g_device) return 1;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     g_mix = mix;
@@ -25,7 +25,7 @@ int SdlAudioOpen(void (*mix)(int16_t* out, uint32_t frames)) {
     want.freq = static_cast<int>(kAudioOutputRate);
     want.format = AUDIO_S16LSB;
     want.channels = kAudioOutputChannels;
-    want.samples = 1024;  // about 23 ms a block
+    want.samples = static_cast<Uint16>(blockFrames);
     want.callback = Callback;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the hardware takes.

@@ -57,3 +57,13 @@ launch_game() {  # game log
   done
   [ -n "$win" ] || fail "no window titled '$title'"
 }
+
+# held_click X Y: a click in the window $win with the button held over a few
+# frames (the game reads it once a frame).
+held_click() {
+  xdotool mousemove --window "$win" "$1" "$2"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+}
