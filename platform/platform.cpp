@@ -25,10 +25,27 @@ bool g_sdl = false;
 
 using namespace platform_model;
 
+namespace {
+
+// Every part of the model as before the first window.
+void ResetModel() {
+    ResetWindowModel();
+    ResetEventQueue();
+    HangUpForget();
+    ResetMessageBoxes();
+    ResetSingleInstance();
+    ResetInputDevices();
+    ResetInputMethod();
+    ResetCursor();
+    ResetPresent();
+}
+
+}  // namespace
+
 int PlatformInit(PlatformBackend backend) {
     g_backend = backend;
     g_sdl = backend == PlatformBackend::Sdl;
-    HeadlessReset();
+    ResetModel();
     if (g_sdl && !SdlInit()) {
         g_sdl = false;
         return 0;
@@ -47,17 +64,7 @@ void PlatformShutdown() {
 
 PlatformBackend PlatformCurrentBackend() { return g_backend; }
 
-void HeadlessReset() {
-    ResetWindowModel();
-    ResetEventQueue();
-    HangUpForget();
-    ResetMessageBoxes();
-    ResetSingleInstance();
-    ResetInputDevices();
-    ResetInputMethod();
-    ResetCursor();
-    ResetPresent();
-}
+void HeadlessReset() { ResetModel(); }
 
 // --- memory ------------------------------------------------------------------------------------
 void PlatformZeroReleasing(void* p, size_t bytes) {
