@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/archive.h"
+#include "runtime/huffman.h"
 #include "runtime/picture_loader.h"
 #include "runtime/texture.h"
 #include "tools/kit/bmp_write.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/archive.h"
+#include "runtime/huffman.h"
 
 namespace {
 

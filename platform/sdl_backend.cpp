@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend_feed.h"
 #include "platform/display_loss.h"
-#include "platform/headless.h"
+#include "platform/sdl_scale.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -123,71 +124,7 @@ View CurrentView() {
     return ViewOf(w, h);
 }
 
-// Bilinear taps of one axis: each output pixel's two source pixels and the
-// weight (of 256) of the second.  One fixed mapping for the whole view, so a
-// part scaled alone gives the same pixels as the whole frame scaled.
-struct Taps {
-    std::vector<int> i0;
-    std::vector<int> weight;
-};
-
-void BuildTaps(Taps* t, int out, int in) {
-    t->i0.resize(static_cast<size_t>(out));
-    t->weight.resize(static_cast<size_t>(out));
-    for (int o = 0; o < out; ++o) {
-        double u = (o + 0.5) * in / out - 0.5;
-        int i = static_cast<int>(std::floor(u));
-        double f = u - i;
-        if (i < 0) {
-            i = 0;
-            f = 0;
-        }
-        if (i >= in - 1) {
-            i = in - 1;
-            f = 0;
-        }
-        t->i0[static_cast<size_t>(o)] = i;
-        t->weight[static_cast<size_t>(o)] = static_cast<int>(std::lround(f * 256));
-    }
-}
-
-// The output range whose taps touch source pixels [a, b).
-void TouchedRange(const Taps& t, int a, int b, int* from, int* to) {
-    *from = static_cast<int>(t.i0.size());
-    *to = 0;
-    for (int o = 0; o < static_cast<int>(t.i0.size()); ++o) {
-        int i = t.i0[static_cast<size_t>(o)];
-        if (i < b && i + 1 >= a) {
-            *from = std::min(*from, o);
-            *to = o + 1;
-        }
-    }
-}
-
-inline uint32_t Bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, int wx, int wy) {
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        uint32_t c00 = (p00 >> shift) & 255, c01 = (p01 >> shift) & 255;
-        uint32_t c10 = (p10 >> shift) & 255, c11 = (p11 >> shift) & 255;
-        uint32_t top = c00 * static_cast<uint32_t>(256 - wx) + c01 * static_cast<uint32_t>(wx);
-        uint32_t bottom = c10 * static_cast<uint32_t>(256 - wx) + c11 * static_cast<uint32_t>(wx);
-        uint32_t c = (top * static_cast<uint32_t>(256 - wy) + bottom * static_cast<uint32_t>(wy) + 32768) >> 16;
-        out |= c << shift;
-    }
-    return out;
-}
-
-Taps g_tapsX, g_tapsY;
-int g_tapsW = 0, g_tapsH = 0;
 std::vector<uint32_t> g_row;
-
-void UseTaps(int viewW, int viewH) {
-    if (g_tapsW == viewW && g_tapsH == viewH) return;
-    BuildTaps(&g_tapsX, viewW, kScreenW);
-    BuildTaps(&g_tapsY, viewH, kScreenH);
-    g_tapsW = viewW;
-    g_tapsH = viewH;
-}
 
 // Writes the output rectangle [x0, x1) x [y0, y1) of the view into the surface.
 void ScaleInto(SDL_Surface* s, const View& v, int x0, int y0, int x1, int y1) {
@@ -294,15 +231,15 @@ void ToGameCoordinates(SDL_Event* e) {
 void SetFocus(bool focused) {
     if (focused == g_focused) return;
     g_focused = focused;
-    HeadlessActivate(focused ? 1 : 0, 0);
+    FeedActivate(focused ? 1 : 0, 0);
 }
 
 std::string g_pendingResult;
 
 void FlushTextInput() {
     if (g_pendingResult.empty()) return;
-    if (!g_composing) HeadlessImeStart();
-    HeadlessImeResult(Utf8ToSjis(g_pendingResult));
+    if (!g_composing) FeedImeStart();
+    FeedImeResult(Utf8ToSjis(g_pendingResult));
     g_pendingResult.clear();
     g_composing = false;
 }
@@ -388,7 +325,7 @@ bool MakeWindow() {
     if (!g_window) {
         // Nothing to show the game in: it ends rather than run unseen.
         std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
-        HeadlessClose();
+        FeedClose();
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);  // the game draws its own cursor
@@ -484,7 +421,7 @@ void SdlPump() {
     // A lost display has no events and shows nothing more: the window closes
     // as at the close button, so the settings are written on the way out.
     if (PlatformDisplayLost()) {
-        if (DisplayTakeLoss()) HeadlessClose();
+        if (DisplayTakeLoss()) FeedClose();
         return;
     }
     SDL_Event e;
@@ -492,18 +429,18 @@ void SdlPump() {
         ToGameCoordinates(&e);
         switch (e.type) {
             case SDL_QUIT:
-                HeadlessClose();
+                FeedClose();
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: HeadlessClose(); break;
+                    case SDL_WINDOWEVENT_CLOSE: FeedClose(); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocus(true); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: SetFocus(false); break;
-                    case SDL_WINDOWEVENT_MINIMIZED: HeadlessMinimize(); g_focused = false; break;
+                    case SDL_WINDOWEVENT_MINIMIZED: FeedMinimize(); g_focused = false; break;
                     case SDL_WINDOWEVENT_RESTORED:
                         if (!g_focused) {
                             g_focused = true;
-                            HeadlessActivate(2, 1);
+                            FeedActivate(2, 1);
                         }
                         break;
                     case SDL_WINDOWEVENT_EXPOSED: {
@@ -528,24 +465,24 @@ void SdlPump() {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 int dik = SdlKeyCodeOf(e.key.keysym.scancode);
-                if (dik >= 0) HeadlessSetKey(dik, e.type == SDL_KEYDOWN);
+                if (dik >= 0) FeedKey(dik, e.type == SDL_KEYDOWN);
                 if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && !e.key.repeat)
                     PlatformPostEvent({EventType::KeyDown, VK_ESCAPE_CODE, 0});
                 break;
             }
             case SDL_MOUSEMOTION:
-                HeadlessSetCursorClient(e.motion.x, e.motion.y);
+                FeedCursorClient(e.motion.x, e.motion.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 int b = SdlMouseButtonOf(e.button.button);
-                if (b >= 0) HeadlessSetMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
-                HeadlessSetCursorClient(e.button.x, e.button.y);
+                if (b >= 0) FeedMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+                FeedCursorClient(e.button.x, e.button.y);
                 break;
             }
             case SDL_MOUSEWHEEL: {
                 int y = SdlWheelNotchesOf(e.wheel.y, e.wheel.direction);
-                if (y) HeadlessAddWheel(y);
+                if (y) FeedWheel(y);
                 break;
             }
             case SDL_TEXTEDITING:
@@ -565,12 +502,12 @@ void SdlPump() {
                 }
                 if (text.empty()) {
                     // The composition was cancelled: it ends with no result.
-                    if (g_composing) HeadlessImeResult(std::string());
+                    if (g_composing) FeedImeResult(std::string());
                     g_composing = false;
                     break;
                 }
                 if (!g_composing) {
-                    HeadlessImeStart();
+                    FeedImeStart();
                     g_composing = true;
                 }
                 std::string sjis = Utf8ToSjis(text);
@@ -579,8 +516,8 @@ void SdlPump() {
                 std::string attrs(sjis.size(), '\0');
                 for (int i = start * 2; i < (start + length) * 2 && i < static_cast<int>(attrs.size()); ++i)
                     attrs[static_cast<size_t>(i)] = 1;
-                HeadlessImeCompose(sjis, start, attrs);
-                HeadlessImeNotify(3);
+                FeedImeCompose(sjis, start, attrs);
+                FeedImeNotify(3);
                 break;
             }
             case SDL_TEXTINPUT:
@@ -681,28 +618,4 @@ int SdlClaimSingleInstance(const std::string& name) {
 void SdlReleaseSingleInstance() {
     if (g_instanceSocket >= 0) close(g_instanceSocket);
     g_instanceSocket = -1;
-}
-
-PresentRect SdlScaledRange(int viewW, int viewH, const PresentRect& source) {
-    if (viewW <= 0 || viewH <= 0) return {0, 0, 0, 0};
-    UseTaps(viewW, viewH);
-    PresentRect o{};
-    TouchedRange(g_tapsX, source.x0, source.x1, &o.x0, &o.x1);
-    TouchedRange(g_tapsY, source.y0, source.y1, &o.y0, &o.y1);
-    return o;
-}
-
-void SdlScaleRow(const uint32_t* frame, int viewW, int viewH, int x0, int x1, int y, uint32_t* out) {
-    if (viewW <= 0 || viewH <= 0 || y < 0 || y >= viewH) return;
-    UseTaps(viewW, viewH);
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, viewW);
-    int sy = g_tapsY.i0[static_cast<size_t>(y)], wy = g_tapsY.weight[static_cast<size_t>(y)];
-    const uint32_t* r0 = frame + static_cast<size_t>(sy) * kScreenW;
-    const uint32_t* r1 = frame + static_cast<size_t>(std::min(sy + 1, kScreenH - 1)) * kScreenW;
-    for (int x = x0; x < x1; ++x) {
-        int sx = g_tapsX.i0[static_cast<size_t>(x)], wx = g_tapsX.weight[static_cast<size_t>(x)];
-        int sx1 = std::min(sx + 1, kScreenW - 1);
-        out[x - x0] = Bilinear(r0[sx], r0[sx1], r1[sx], r1[sx1], wx, wy);
-    }
 }

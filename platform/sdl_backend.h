@@ -1,4 +1,4 @@
-// The SDL2 side of the platform layer.  The common model (platform.cpp) keeps
+// The SDL2 side of the platform layer.  The common model (platform_model.h) keeps
 // the window, cursor, input and event state; these calls make it real.
 #pragma once
 
@@ -44,12 +44,6 @@ void SdlPresent(const uint32_t* pixels, const PresentRect* rects, int count);
 void SdlBeginFrameWrite();
 void SdlEndFrameWrite();
 int SdlDisplayModes(DisplayMode* out, int max);
-// Full screen's picture, the frame scaled bilinearly to a view of viewW x
-// viewH pixels with one fixed mapping: the output rectangle whose pixels depend
-// on a frame rectangle, and one output row's pixels [x0, x1) (XRGB).  Scaling
-// only the output range of a change gives the pixels of scaling the whole.
-PresentRect SdlScaledRange(int viewW, int viewH, const PresentRect& source);
-void SdlScaleRow(const uint32_t* frame, int viewW, int viewH, int x0, int x1, int y, uint32_t* out);
 int SdlDesktopRefreshRate();
 void SdlTextInput(int on);
 void SdlSetTextInputRect(int x, int y);

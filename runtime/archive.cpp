@@ -1,6 +1,5 @@
 #include "runtime/archive.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -50,22 +49,3 @@ uint32_t ReadLe32(const void* p) {
     return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
            (static_cast<uint32_t>(b[3]) << 24);
 }
-
-namespace {
-constexpr double kPi = 3.14159265358979323846;
-}
-
-double DegToRad(double degrees) {
-    double r = degrees * kPi * (1.0 / 180.0);
-    if (r >= 2.0 * kPi)
-        r -= 2.0 * kPi;
-    else if (r < 0.0)
-        r += 2.0 * kPi;
-    return r;
-}
-
-double AngleOf(double x1, double x2, double y1, double y2) { return std::atan2(y1 - y2, x2 - x1); }
-
-double CosScale(double length, double angle) { return length * std::cos(angle); }
-
-double SinScaleNeg(double length, double angle) { return -(length * std::sin(angle)); }

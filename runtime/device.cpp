@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "runtime/device_loss.h"
 #include "runtime/draw_thread.h"
 #include "runtime/fade.h"
 #include "runtime/input.h"
@@ -15,7 +16,6 @@
 #include "runtime/text_layer.h"
 #include "runtime/texture.h"
 #include "runtime/window.h"
-#include "runtime/game_hooks.h"
 
 int32_t D3DObject = 0;
 int32_t D3DDevice = 0;
@@ -38,13 +38,6 @@ constexpr const char kNoVertexBuffer[] =
     "\x92\xB8\x93_\x83o\x83" "b\x83t\x83@\x8D\xEC\x90\xAC\x83~\x83X";  // 頂点バッファ作成ミス
 
 constexpr uint32_t kFvf = kFvfXyzRhw | kFvfDiffuse | kFvfTex1;
-
-
-// What the music was doing when the sound system was released: it comes
-// back only if it was playing, and with its own loop flag.
-bool g_resourcesReleased = false;
-bool g_musicWasPlaying = false;
-int32_t g_musicLooped = 1;
 
 void FillPresentParams(DevicePresentParams* p, int windowed, DeviceFormat format, int32_t refresh) {
     *p = DevicePresentParams{};
@@ -88,6 +81,18 @@ void RestartPeriods() {
     LogicLimiter.startTime = now;
 }
 
+// The device's own stage of a reset: the back buffer goes, and after the
+// reset the fixed states are set again and the back buffer fetched anew.
+void ReleaseSurfaces() {
+    if (BackBufferSurface) DeviceReleaseSurface(BackBufferSurface);
+    BackBufferSurface = 0;
+}
+
+void RestoreSurfaces() {
+    SetFixedStates();
+    BackBufferSurface = DeviceGetBackBuffer();
+}
+
 // The framed window's outer rectangle as it is now.
 WindowRectangle CurrentWindowRect() {
     int cw = 0, ch = 0, fw = 0, fh = 0, fl = 0, ft = 0, x = 0, y = 0;
@@ -100,6 +105,8 @@ WindowRectangle CurrentWindowRect() {
 }  // namespace
 
 int D3DInit() {
+    RegisterDeviceLossHandler(DeviceLossStage::Surfaces, {ReleaseSurfaces, RestoreSurfaces});
+    RegisterDeviceLossHandler(DeviceLossStage::TextureSlots, {ReleaseSlotTextures, RestoreTextureSlots});
     if (!DeviceCreateObject()) return 0;
     D3DObject = 1;
     DesktopMode = DeviceDesktopMode();
@@ -255,54 +262,10 @@ void ChangeScreenMode() {
 
 void ReleaseDeviceResources() {
     WindowActive = 0;
-    FadeRelease();
-    if (BackBufferSurface) DeviceReleaseSurface(BackBufferSurface);
-    BackBufferSurface = 0;
-    for (TextureHandle& t : Textures) {
-        if (t) DeviceReleaseTexture(t);
-        t = 0;
-    }
-    if (!g_resourcesReleased) {
-        // Only what was live counts: a second release before a restore finds
-        // the sound system already gone.
-        g_musicWasPlaying = IsSoundPlaying(0) != 0;
-        g_musicLooped = SoundSlotLooping(0);
-    }
-    g_resourcesReleased = true;
-    ReleaseSoundSystem();
-    ReleaseTextResources();
-    DInputRelease();
+    ReleaseDeviceLossStages();
 }
 
-void RestoreDeviceResources() {
-    FadeInit();
-    SetFixedStates();
-    BackBufferSurface = DeviceGetBackBuffer();
-    for (TextureSlotRecord& s : TextureSlots) s.inUse = 0;
-    for (int32_t slot = 0; slot <= 4; ++slot) CreateTextureSlot(slot, 1024, 1024);
-    CreateTextureSlot(5, 512, 512);
-    CreateTextureSlot(6, 256, 256);
-    // Three passes: whole pictures, then placed pictures, then masked ones.
-    for (int32_t kind : {0, 1, 3})
-        for (int32_t slot = 0; slot < kTextureSlotCount; ++slot) {
-            const TextureSlotRecord& s = TextureSlots[slot];
-            if (!s.inUse || s.kind != kind) continue;
-            if (kind == 0 && s.name[0] == 0) continue;
-            ReplayTextureSlot(slot);
-        }
-    DSoundInitForSound();
-    TextFontInit();
-    // The volumes and the system sound effects every screen plays.
-    if (GameHooks.reloadSystemSounds) GameHooks.reloadSystemSounds();
-    if (CurrentBgmName[0] != 0 && g_musicWasPlaying && GameHooks.loadBgm) {
-        if (GameHooks.loadBgm(CurrentBgmName) != -1) PlayStreamSound(0, g_musicLooped);
-    }
-    g_resourcesReleased = false;
-    g_musicWasPlaying = false;
-    DInputInit();
-    // A key held through the change (F2 itself) is not pressed again.
-    InputCarryHeldState();
-}
+void RestoreDeviceResources() { RestoreDeviceLossStages(); }
 
 void ReleaseAll() {
     StopDrawThread();

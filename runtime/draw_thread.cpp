@@ -257,11 +257,6 @@ int32_t GetFrameTimeMs(int32_t fps) {
     return ms > 0 ? ms : 1;
 }
 
-double Lerp(double a, double b, int32_t step, int32_t steps) {
-    if (steps == 0) return b;
-    return a + (b - a) * step / steps;
-}
-
 void SetMousePos(int32_t x, int32_t y) { PlatformSetCursorPos(x, y); }
 
 namespace {

@@ -54,7 +54,6 @@ void WaitRenderFrame();
 void WaitLogicFrame();
 int GetRefreshRate();
 int32_t GetFrameTimeMs(int32_t fps);
-double Lerp(double a, double b, int32_t step, int32_t steps);
 void SetMousePos(int32_t x, int32_t y);
 
 // The draw exclusion: wait until no frame is drawn, then hold the draw thread

@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "runtime/draw_thread.h"
+#include "runtime/device_loss.h"
+#include "runtime/maths.h"
 #include "runtime/sprite.h"
 #include "runtime/text_layer.h"
 
@@ -45,6 +46,7 @@ void StartAlphaFade(int32_t frames, int32_t index, int16_t target) {
 }  // namespace
 
 void FadeInit() {
+    RegisterDeviceLossHandler(DeviceLossStage::Fade, {FadeRelease, FadeInit});
     FadeRelease();
     FadeTexture = DeviceCreateTexture(32, 32, TextureFormat::A8R8G8B8);
     if (!FadeTexture) {

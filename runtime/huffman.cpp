@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "runtime/archive.h"
+#include "runtime/huffman.h"
 
 namespace {
 

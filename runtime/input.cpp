@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "runtime/device_loss.h"
 #include "runtime/window.h"
 
 MouseStateRecord MouseState;
@@ -61,9 +62,16 @@ void ApplyButton(uint8_t raw, uint8_t& down, uint32_t& held, uint8_t& pressed, u
     pressed = down && (!prevDown || began) ? 1 : 0;
 }
 
+void RestoreInputForReset() {
+    DInputInit();
+    // A key held through the change (F2 itself) is not pressed again.
+    InputCarryHeldState();
+}
+
 }  // namespace
 
 int DInputInit() {
+    RegisterDeviceLossHandler(DeviceLossStage::Input, {DInputRelease, RestoreInputForReset});
     if (!PlatformInputCreate()) {
         ShowMessageBox(kMsgInputObject, kCaptionDInputInit);
         return 0;

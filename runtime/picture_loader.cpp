@@ -5,6 +5,7 @@
 #include "platform/device.h"
 #include "platform/platform.h"
 #include "runtime/archive.h"
+#include "runtime/huffman.h"
 #include "runtime/texture.h"
 
 alignas(4096) uint8_t RawReadBuffer[kPictureBufferSize];
@@ -616,4 +617,18 @@ void ReplayTextureSlot(int32_t slot) {
     // Each load appends at restoreCount <= k, so the entry is copied first.
     for (int32_t k = 0; k < n; ++k) ReplayEntry(slot, EntryAt(t, k), listKind);
     g_replaying = false;
+}
+
+void RestoreTextureSlots() {
+    for (TextureSlotRecord& s : TextureSlots) s.inUse = 0;
+    for (int32_t slot = 0; slot <= 4; ++slot) CreateTextureSlot(slot, 1024, 1024);
+    CreateTextureSlot(5, 512, 512);
+    CreateTextureSlot(6, 256, 256);
+    for (int32_t kind : {0, 1, 3})
+        for (int32_t slot = 0; slot < kTextureSlotCount; ++slot) {
+            const TextureSlotRecord& s = TextureSlots[slot];
+            if (!s.inUse || s.kind != kind) continue;
+            if (kind == 0 && s.name[0] == 0) continue;
+            ReplayTextureSlot(slot);
+        }
 }

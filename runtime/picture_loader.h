@@ -46,3 +46,7 @@ void BmpSetPaletMasked(int32_t slot, int32_t x, int32_t y, const uint8_t* pictur
 // Replays a slot's restore list after its texture was made again: every entry
 // with the loader that made it, in load order.
 void ReplayTextureSlot(int32_t slot);
+// After a device reset: slots 0 to 6 made again at their fixed sizes, then
+// every slot in use replayed, whole pictures first, then placed pictures,
+// then masked ones.
+void RestoreTextureSlots();

@@ -6,6 +6,8 @@
 
 #include "platform/platform.h"
 #include "runtime/archive.h"
+#include "runtime/device_loss.h"
+#include "runtime/game_hooks.h"
 #include "runtime/sound_internal.h"
 #include "runtime/wave_image.h"
 
@@ -25,6 +27,36 @@ SoundSlot* LoadedSlot(int32_t slot) {
 // The primary format: PCM, stereo, 44.1 kHz, 16-bit.
 constexpr AudioFormat kPrimaryFormat{2, 44100, 16};
 
+// What the music was doing when the sound system was released for a device
+// reset: it comes back only if it was playing, and with its own loop flag.
+bool g_resourcesReleased = false;
+bool g_musicWasPlaying = false;
+int32_t g_musicLooped = 1;
+
+void ReleaseSoundForReset() {
+    if (!g_resourcesReleased) {
+        // Only what was live counts: a second release before a restore finds
+        // the sound system already gone.
+        g_musicWasPlaying = IsSoundPlaying(0) != 0;
+        g_musicLooped = SoundSlotLooping(0);
+    }
+    g_resourcesReleased = true;
+    ReleaseSoundSystem();
+}
+
+void RestoreSoundForReset() { DSoundInitForSound(); }
+
+// Once the fonts are back: the game's volumes and system sound effects, and
+// the current music from its beginning if it was playing.
+void RestoreGameSounds() {
+    if (GameHooks.reloadSystemSounds) GameHooks.reloadSystemSounds();
+    if (CurrentBgmName[0] != 0 && g_musicWasPlaying && GameHooks.loadBgm) {
+        if (GameHooks.loadBgm(CurrentBgmName) != -1) PlayStreamSound(0, g_musicLooped);
+    }
+    g_resourcesReleased = false;
+    g_musicWasPlaying = false;
+}
+
 }  // namespace
 
 void SoundStoreName(int32_t slot, const char* name) {
@@ -36,6 +68,8 @@ void SoundStoreName(int32_t slot, const char* name) {
 }
 
 int DSoundInitForSound() {
+    RegisterDeviceLossHandler(DeviceLossStage::Sound, {ReleaseSoundForReset, RestoreSoundForReset});
+    RegisterDeviceLossHandler(DeviceLossStage::GameSounds, {nullptr, RestoreGameSounds});
     if (!AudioDeviceOpen()) {
         ShowMessageBox(kInterface, kCaptionInit);
         return 0;

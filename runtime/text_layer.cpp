@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "runtime/device_loss.h"
 #include "runtime/draw_thread.h"
 #include "runtime/sprite.h"
 
@@ -104,9 +105,12 @@ int32_t PlaceGlyph(uint16_t* image, const uint8_t* bitmap, uint32_t pitch, const
     return top + y1;
 }
 
+void RestoreTextForReset() { TextFontInit(); }
+
 }  // namespace
 
 int TextFontInit() {
+    RegisterDeviceLossHandler(DeviceLossStage::Text, {ReleaseTextResources, RestoreTextForReset});
     // Our device always takes A4R4G4B4 textures, so no format has to be
     // probed and the "no mode" failure cannot arise.
     TextTextureFormat = TextureFormat::A4R4G4B4;

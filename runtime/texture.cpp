@@ -56,6 +56,13 @@ void ReleaseAllTextures() {
     for (int32_t i = 0; i < kTextureSlotCount; ++i) ReleaseTexture(i);
 }
 
+void ReleaseSlotTextures() {
+    for (TextureHandle& t : Textures) {
+        if (t) DeviceReleaseTexture(t);
+        t = 0;
+    }
+}
+
 void SetCellPivot(int32_t cell, int32_t slot, int32_t x, int32_t y, int32_t width, int32_t height, int32_t pivotX,
                   int32_t pivotY) {
     // Every value is taken as 16 bits, the index too.

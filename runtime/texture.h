@@ -62,6 +62,9 @@ extern CellRecord Cells[kCellCount];
 void CreateTextureSlot(int32_t slot, int32_t width, int32_t height);
 void ReleaseTexture(int32_t slot);
 void ReleaseAllTextures();
+// Before a device reset: every slot's texture goes, its record and its
+// restore list stay for the replay.
+void ReleaseSlotTextures();
 void SetCell(int32_t cell, int32_t slot, int32_t x, int32_t y, int32_t width, int32_t height);
 void SetCellPivot(int32_t cell, int32_t slot, int32_t x, int32_t y, int32_t width, int32_t height, int32_t pivotX,
                   int32_t pivotY);

@@ -1,5 +1,5 @@
-// The platform layer's memory helper: a range zeroed with its whole pages
-// given back.
+// The platform layer's memory helper (a range zeroed with its whole pages
+// given back) and the reset of every part of the headless model.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +7,74 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "platform/headless.h"
+
 namespace {
+
+// Each part of the model left in a state of its own, then one reset: every
+// part must be as a fresh start has it, or one test's state leaks into the
+// next.
+TEST(HeadlessReset, ClearsEveryPartOfTheModel) {
+    PlatformInit(PlatformBackend::Headless);
+    const std::vector<uint32_t> frame(static_cast<size_t>(kScreenW) * kScreenH, 0x123456u);
+    struct Part {
+        const char* what;
+        std::function<void()> dirty;
+        std::function<bool()> fresh;
+    } parts[] = {
+        {"window", [] { PlatformCreateWindow("t", WindowStyle::FullScreen, 0, 0, 800, 600); },
+         [] { return !PlatformWindowExists() && PlatformGetWindowStyle() == WindowStyle::Framed; }},
+        {"window log", [] { PlatformSetTopmost(1); }, [] { return HeadlessWindowLog().empty(); }},
+        {"event queue", [] { PlatformPostQuit(3); },
+         [] {
+             PlatformEvent ev;
+             return PlatformPeekEvent(&ev) == 0;
+         }},
+        {"message boxes", [] { ShowMessageBox("a", "b"); }, [] { return HeadlessMessageBoxes().empty(); }},
+        {"single instance", [] { HeadlessSetOtherInstance(1); },
+         [] {
+             const int claimed = PlatformClaimSingleInstance("c", "t");
+             PlatformReleaseSingleInstance();
+             return claimed == 1;
+         }},
+        {"input devices", [] { HeadlessSetInputCreateFails(1, 0, 0); },
+         [] {
+             const int created = PlatformInputCreate();
+             return created == 1 && HeadlessAcquireCount() == 0;
+         }},
+        {"cursor", [] { PlatformShowCursor(0); }, [] { return PlatformShowCursor(1) == 1; }},
+        {"input method",
+         [] {
+             PlatformImeOpen();
+             HeadlessImeCompose("\x82\xA0", 1, "\x01");
+         },
+         [] { return !PlatformImeIsOpen() && PlatformImeGetString(ImeString::Composition, nullptr, 0) == 0; }},
+        {"frames",
+         [&] {
+             HeadlessKeepFrames(1);
+             PlatformPresentFrame(frame.data());
+         },
+         [] { return PlatformLastPresented() == nullptr && HeadlessFrames().empty(); }},
+        {"display modes", [] { HeadlessSetDisplayModes({{800, 600, 75}}, 75); },
+         [] {
+             DisplayMode modes[8];
+             return PlatformDisplayModes(modes, 8) == 3 && PlatformDesktopRefreshRate() == 60 &&
+                    PlatformDisplayHz() == 60;
+         }},
+    };
+    for (const Part& p : parts) {
+        SCOPED_TRACE(p.what);
+        HeadlessReset();
+        p.dirty();
+        HeadlessReset();
+        EXPECT_TRUE(p.fresh());
+    }
+    PlatformShutdown();
+}
 
 TEST(PlatformZeroReleasing, ZeroesTheRangeAndGivesOnlyItsWholePagesBack) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/sdl_backend.h"
+#include "platform/sdl_scale.h"
 
 namespace {
 

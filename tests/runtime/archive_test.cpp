@@ -1,5 +1,4 @@
-// File helpers, archive member offsets, the little-endian readers and the
-// angle helpers.
+// File helpers, archive member offsets and the little-endian readers.
 #include "runtime/archive.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +19,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr double kPi = 3.14159265358979323846;
 
 TEST(FileHelpers, ReadFileData) {
     ScratchDir dir;
@@ -114,21 +112,6 @@ TEST(LittleEndian, ReadsAtAnyAlignment) {
     EXPECT_EQ(static_cast<int16_t>(ReadLe16(bytes + 3)), -2);
     EXPECT_EQ(ReadLe32(bytes + 1), 0xFFFE1234u);
     EXPECT_EQ(ReadLe32(bytes + 3), 0x5678FFFEu);
-}
-
-TEST(Angles, DegreesToRadiansWrapOnce) {
-    struct {
-        double degrees, radians;
-    } cases[] = {{0, 0}, {90, kPi / 2}, {360, 0}, {-90, 3 * kPi / 2}, {720, 2 * kPi}, {-360, 0}, {450, kPi / 2}};
-    for (auto c : cases) EXPECT_NEAR(DegToRad(c.degrees), c.radians, 1e-12) << c.degrees;
-}
-
-TEST(Angles, AngleOfHasYPointingDown) {
-    EXPECT_NEAR(AngleOf(0, 1, 0, -1), kPi / 4, 1e-12);  // up and to the right on screen
-    EXPECT_NEAR(AngleOf(0, 1, 0, 1), -kPi / 4, 1e-12);
-    EXPECT_NEAR(AngleOf(5, 3, 2, 2), kPi, 1e-12);
-    EXPECT_NEAR(CosScale(2, kPi / 3), 1.0, 1e-12);
-    EXPECT_NEAR(SinScaleNeg(2, kPi / 6), -1.0, 1e-12);
 }
 
 }  // namespace

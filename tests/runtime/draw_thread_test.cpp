@@ -39,12 +39,6 @@ TEST(FrameTime, MillisecondsPerFrame) {
     EXPECT_EQ(500 / GetFrameTimeMs(33), 16);  // a 500 ms animation at 33 fps
 }
 
-TEST(FrameTime, Lerp) {
-    EXPECT_DOUBLE_EQ(Lerp(599.5, 0, 1, 4), 449.625);
-    EXPECT_DOUBLE_EQ(Lerp(0, 10, 3, 3), 10);
-    EXPECT_DOUBLE_EQ(Lerp(3, 7, 0, 0), 7);  // no steps: the end value
-}
-
 TEST_F(DrawThreadTest, RefreshRateNearest60First800x600Wins) {
     struct Case {
         std::vector<DisplayMode> modes;

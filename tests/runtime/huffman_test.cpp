@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/archive.h"
+#include "runtime/huffman.h"
 #include "tools/kit/bmp_write.h"
 #include "tools/kit/huffman_pack.h"
 

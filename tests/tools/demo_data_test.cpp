@@ -19,6 +19,7 @@
 #include "game/game_main.h"
 #include "platform/audio.h"
 #include "runtime/archive.h"
+#include "runtime/huffman.h"
 #include "runtime/fade.h"
 #include "runtime/input.h"
 #include "runtime/sound.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/archive.h"
+#include "runtime/huffman.h"
 #include "tests/support/bounded_child.h"
 #include "tests/support/headless_env.h"
 #include "tests/support/picture_fixture.h"

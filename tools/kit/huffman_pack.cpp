@@ -1,6 +1,6 @@
 #include "tools/kit/huffman_pack.h"
 
-#include "runtime/archive.h"
+#include "runtime/huffman.h"
 
 void HuffmanCountBytes(const uint8_t* data, size_t size, uint32_t counts[256]) {
     for (int i = 0; i < 256; ++i) counts[i] = 0;

@@ -8,6 +8,7 @@
 
 #include "platform/file_io.h"
 #include "runtime/archive.h"
+#include "runtime/huffman.h"
 #include "tools/kit/bmp_write.h"
 #include "tools/kit/vrk_write.h"
 
