@@ -66,7 +66,7 @@ fuzz() {
   { printf '\x02\x09'; le16 "$thumb"; cat "$corpus/thumbnail.bmp" "$corpus/palette.bmp"; } >"$corpus/bmp_picture/masked"
   { printf '\x00\x00'; le16 "$palette"; cat "$corpus/palette.bmp"; } >"$corpus/bmp_picture/whole"
   { printf '\0\0\0\0\0'; member "$sheet" PICTURE/SEET/ev0010.bmp; } >"$corpus/packed_member/whole"
-  { printf '\x02\0\0\0\0'; member "$data/PICTURE/CHAR/ch.vrk" PICTURE/CHAR/ct0001a.bmp; } >"$corpus/packed_member/placed"
+  { printf '\x02\0\0\0\0'; member "$data/PICTURE/CHAR/ch.vrk" PICTURE/CHAR/ch110a.bmp; } >"$corpus/packed_member/placed"
   { printf '\x04\0\0'; member "$sheet" PICTURE/SEET/ev0010.bmp >"$corpus/packed.bin"; le16 "$(stat -c %s "$corpus/packed.bin")"
     cat "$corpus/packed.bin"; printf '\0'; member "$sheet" PICTURE/SEET/popupa.bmp; } >"$corpus/packed_member/masked"
   member "$data/SOUND/SE/se.vrk" SOUND/SE/se087.wav >"$corpus/wave/se087"
@@ -88,6 +88,10 @@ fuzz() {
       field '\x82\xb1\x82\xea\x82\xcd\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9\x82\xab\x82\xad\x82\xaf\x82\xb1\x82' 32
       printf '\xea\x07\x04\x00\x01\x00\x0a\x00\x05\x00\x09\x00'
     done; } >"$corpus/save_list/page"
+  # A seed naming a member the set no longer holds comes out empty: say so.
+  local empty
+  empty=$(find "$corpus" -type f -empty)
+  [ -z "$empty" ] || { echo "empty fuzz seeds: $empty"; rc=1; }
   # The targets run side by side, each in a directory of its own with its
   # corpus and artifacts by full path.  An input that makes one run take
   # 10 s is a hang: reported, not waited out.
