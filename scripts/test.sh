@@ -90,7 +90,7 @@ fuzz() {
     done; } >"$corpus/save_list/page"
   # A seed naming a member the set no longer holds comes out empty: say so.
   local empty
-  empty=$(find "$corpus" -type f -empty)
+  empty=$(for t in "${targets[@]}"; do find "$corpus/$t" -type f -empty; done)
   [ -z "$empty" ] || { echo "empty fuzz seeds: $empty"; rc=1; }
   # The targets run side by side, each in a directory of its own with its
   # corpus and artifacts by full path.  An input that makes one run take
