@@ -414,7 +414,7 @@ void ConfigMain() {
         default:
             break;
     }
-    if (GameState == StateConfig && ConfigSelection != -1) Sprites[kCursorSprite].cell = 185;
+    if (GameState == StateConfig && ConfigSelection != -1) Sprites[kCursorSprite].cell = kCursorOverItemCell;
 }
 
 void VolumePageMain() { PageMain(); }

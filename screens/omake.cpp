@@ -279,7 +279,7 @@ void OmakeMain() {
         default: break;
     }
     PortraitStep();
-    if (e.item != -1 && e.item != 24) Sprites[kCursorSprite].cell = 185;
+    if (e.item != -1 && e.item != 24) Sprites[kCursorSprite].cell = kCursorOverItemCell;
 }
 
 int32_t ExtrasFrameStep(int32_t ownEntry) {

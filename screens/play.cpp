@@ -497,5 +497,5 @@ void PlayMain() {
         default:
             break;
     }
-    if (!waiting && WindowSelection != -1) Sprites[kCursorSprite].cell = 185;
+    if (!waiting && WindowSelection != -1) Sprites[kCursorSprite].cell = kCursorOverItemCell;
 }
