@@ -3,7 +3,9 @@
 // its skip and auto modes and the click indicator.
 #include "scenario/message.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/platform.h"
 #include "runtime/input.h"
@@ -355,7 +357,11 @@ void ScrMessage() {
         StartTypewriter();
     }
 
-    if (!Sprites[13].visible && !Sprites[14].visible && !Sprites[16].visible && !Sprites[18].visible) {
+    // The window is shown already when one of these frame pieces is: the
+    // left end, the first and third middles, the right end.
+    constexpr int32_t kFramePieces[4] = {kWindowFrameSprite, kWindowFrameSprite + 1, kWindowFrameSprite + 3,
+                                         kWindowFrameRightSprite};
+    if (std::none_of(std::begin(kFramePieces), std::end(kFramePieces), [](int32_t s) { return Sprites[s].visible != 0; })) {
         if (S.speakerName[0] != '\0') ShowNamePlate();
         ShowMessageWindow();
     }

@@ -66,6 +66,7 @@ inline constexpr int32_t kIndicatorSprite = 337;  // the click indicator
 // The message window's sprites: the name plate, the frame (13 the left end,
 // 14-17 the middles, 18 the right end) and the buttons, 12 to 26 in all.
 inline constexpr int32_t kNamePlateSprite = 12, kWindowFrameSprite = 13, kBacklogButtonSprite = 19;
+inline constexpr int32_t kWindowFrameRightSprite = 18;
 inline constexpr int32_t kSystemMenuButtonSprite = 22, kQuickSaveButtonSprite = 23, kQuickLoadButtonSprite = 24;
 inline constexpr int32_t kAutoButtonSprite = 25, kSkipButtonSprite = 26, kLastWindowSprite = 26;
 // The auto and skip buttons' cells, plain and with their mode on.

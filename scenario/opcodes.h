@@ -74,6 +74,12 @@ void WaitFade();
 void WaitFlash();
 void WaitQuake();
 
+// The staff roll's strips: two along the top (cell 8, the strip with its
+// pivot at its right end) and two along the bottom (cell 7), each pair one
+// after the other.
+inline constexpr int32_t kStaffRollTopSprite = 7, kStaffRollBottomSprite = 9, kStaffRollSpriteCount = 4;
+inline constexpr int16_t kStaffRollBottomCell = 7, kStaffRollTopCell = 8;
+static_assert(kStaffRollBottomSprite == kStaffRollTopSprite + 2);  // the four in a row
 // The staff roll's clock, advanced by the in-game controller.
 struct StaffRollTimerRecord {
     uint32_t startTime;

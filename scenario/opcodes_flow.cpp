@@ -394,16 +394,17 @@ uint32_t PlayerEffectsOn() { return StaffRollRunning ? SavedEffectsOn : Settings
 void ScrStaffRollStart() {
     LoadStaffRollStrip();
     S.messageMode = MsgStaffRoll;
-    SetCell(7, 0, 0, 700, 840, 44);
-    SetCellPivot(8, 0, 0, 700, 840, 44, 840, 0);
-    SetSprite(7, 0x13, 0, 0, -20, 34, 8);
-    SetSprite(8, 0x13, 0, 0, -840, 34, 8);
-    SetSprite(9, 0x13, 0, 0, 820, 544, 7);
-    SetSprite(10, 0x13, 0, 0, 1660, 544, 7);
-    SetStaffRollMotion(7, -20, 1660);
-    SetStaffRollMotion(8, -840, 820);
-    SetStaffRollMotion(9, 820, -840);
-    SetStaffRollMotion(10, 1660, -20);
+    constexpr int32_t top = kStaffRollTopSprite, bottom = kStaffRollBottomSprite;
+    SetCell(kStaffRollBottomCell, 0, 0, 700, 840, 44);
+    SetCellPivot(kStaffRollTopCell, 0, 0, 700, 840, 44, 840, 0);
+    SetSprite(top, 0x13, 0, 0, -20, 34, kStaffRollTopCell);
+    SetSprite(top + 1, 0x13, 0, 0, -840, 34, kStaffRollTopCell);
+    SetSprite(bottom, 0x13, 0, 0, 820, 544, kStaffRollBottomCell);
+    SetSprite(bottom + 1, 0x13, 0, 0, 1660, 544, kStaffRollBottomCell);
+    SetStaffRollMotion(top, -20, 1660);
+    SetStaffRollMotion(top + 1, -840, 820);
+    SetStaffRollMotion(bottom, 820, -840);
+    SetStaffRollMotion(bottom + 1, 1660, -20);
     StaffRollTimer = {};
     StaffRollTimer.legLength = 20000;
     StaffRollTimer.startTime = TimeGetTime();
@@ -418,7 +419,7 @@ void ScrStaffRollEnd() {
     // Without a running roll there is no saved setting to bring back.
     if (StaffRollRunning) SettingsBlock.effectsOn = SavedEffectsOn;
     StaffRollRunning = 0;
-    for (int32_t sprite = 7; sprite <= 10; ++sprite) ClearSprite(sprite);
+    for (int32_t i = 0; i < kStaffRollSpriteCount; ++i) ClearSprite(kStaffRollTopSprite + i);
 }
 
 // --- saves -----------------------------------------------------------------------

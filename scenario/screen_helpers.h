@@ -29,7 +29,7 @@ inline constexpr std::array<int32_t, 7> kVolumeLevels = {-4000, -2500, -2000, -1
 
 inline constexpr int32_t kCursorSprite = 1010;
 inline constexpr int32_t kPopupSprite = 900;
-inline constexpr int32_t kCursorCell = 181;
+inline constexpr int32_t kCursorCell = 181, kCursorOverItemCell = 185;  // plain, and over an item
 inline constexpr int32_t kPopupCell = 395;
 inline constexpr int32_t kFirstPermanentCell = 50;  // ClearScreenCells stops below
 

@@ -40,7 +40,8 @@ static constexpr MenuCursor kConfigCursor{ConfigKeyboardMode, ConfigMouseX, Conf
 
 namespace {
 
-constexpr int32_t kTabHighlight = 53;  // 53-55
+constexpr int32_t kTabLabels = 2, kTabHighlight = 53;  // 53-55
+constexpr int32_t kFlowerBedSprite = 60;
 
 struct Box {
     int32_t x0, x1, y0, y1;  // strict bounds
@@ -374,15 +375,16 @@ void ConfigInit() {
 
     PutMenuSprite(0, 0, 0, 191);
     PutMenuSprite(1, 10, 16, 132);
-    PutMenuSprite(2, kConfigTabLabels.x, kConfigTabLabels.y, 133);
+    PutMenuSprite(kTabLabels, kConfigTabLabels.x, kConfigTabLabels.y, kConfigTabLabels.cell);
     for (int32_t i = 0; i < 3; ++i) PutMenuSprite(kTabHighlight + i, kConfigTabX, kConfigTabY[i], 263);
     PutMenuSprite(kConfigVolumeMark, kConfigTabX, kConfigTabY[0], 126);
     PutMenuSprite(kConfigEnvMark, kConfigTabX, kConfigTabY[1], 126);
     PutMenuSprite(kConfigRowMarker, 282, 63, 50);
-    PutMenuSprite(60, kFlowerBed.x, kFlowerBed.y, 232);
+    PutMenuSprite(kFlowerBedSprite, kFlowerBed.x, kFlowerBed.y, kFlowerBed.cell);
     for (const FlowerPlace& f : kFlowers)
         PutMenuSprite(f.sprite, f.x, f.y, (s.flowerBits >> f.bit) & 1 ? f.open : f.closed);
-    for (int32_t sprite : {53, 54, 55, 56, 57, 59}) ShowSprite(sprite, false);
+    for (int32_t sprite : {kTabHighlight, kTabHighlight + 1, kTabHighlight + 2, kConfigVolumeMark, kConfigEnvMark, kConfigRowMarker})
+        ShowSprite(sprite, false);
 
     GameState = StateConfig;
     ConfigPage = ConfigVolumeSetUp;
@@ -412,7 +414,7 @@ void ConfigMain() {
         default:
             break;
     }
-    if (GameState == StateConfig && ConfigSelection != -1) Sprites[kCursorSprite].cell = 185;
+    if (GameState == StateConfig && ConfigSelection != -1) Sprites[kCursorSprite].cell = kCursorOverItemCell;
 }
 
 void VolumePageMain() { PageMain(); }

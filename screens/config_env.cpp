@@ -16,6 +16,8 @@ namespace {
 constexpr int32_t kSliderCount = 2, kOptionRowCount = 4;
 constexpr int32_t kRowCount = kSliderCount + kOptionRowCount;
 constexpr int32_t kTextHandle = 42, kWaitHandle = 43;
+constexpr int32_t kAutoWaitLabel = 3, kTextSpeedLabel = 4, kOptionLabels = 5, kTextScale = 6, kWaitScale = 7;
+constexpr int32_t kOptionWords = 11, kEffectsPlate = 20, kPopupHelpPlate = 21;
 constexpr int32_t kScreenModeRow = 3;
 constexpr int32_t kFirstPopup = 18;  // the rows' labels: 18, 20 the sliders, 21-24 the options
 
@@ -113,14 +115,14 @@ constexpr ConfigPageRows kEnvPageRows{
 
 void EnvPageInit() {
     for (int32_t sprite = kConfigFirstPageSprite; sprite <= kConfigLastPageSprite; ++sprite) ClearSprite(sprite);
-    PutMenuSprite(3, kEnvAutoWaitLabel.x, kEnvAutoWaitLabel.y, 210);
-    PutMenuSprite(4, kEnvTextSpeedLabel.x, kEnvTextSpeedLabel.y, 211);
-    PutMenuSprite(5, kEnvOptionLabels.x, kEnvOptionLabels.y, 212);
-    PutMenuSprite(6, kEnvScales[0].x, kEnvScales[0].y, 134);
-    PutMenuSprite(7, kEnvScales[1].x, kEnvScales[1].y, 134);
-    PutMenuSprite(11, kEnvOptionWords.x, kEnvOptionWords.y, 213);
-    PutMenuSprite(20, kEnvPlateX, kEnvOptionY[2], 141);
-    PutMenuSprite(21, kEnvPlateX, kEnvOptionY[3], 141);
+    PutMenuSprite(kAutoWaitLabel, kEnvAutoWaitLabel.x, kEnvAutoWaitLabel.y, kEnvAutoWaitLabel.cell);
+    PutMenuSprite(kTextSpeedLabel, kEnvTextSpeedLabel.x, kEnvTextSpeedLabel.y, kEnvTextSpeedLabel.cell);
+    PutMenuSprite(kOptionLabels, kEnvOptionLabels.x, kEnvOptionLabels.y, kEnvOptionLabels.cell);
+    PutMenuSprite(kTextScale, kEnvScales[0].x, kEnvScales[0].y, kEnvScales[0].cell);
+    PutMenuSprite(kWaitScale, kEnvScales[1].x, kEnvScales[1].y, kEnvScales[1].cell);
+    PutMenuSprite(kOptionWords, kEnvOptionWords.x, kEnvOptionWords.y, kEnvOptionWords.cell);
+    PutMenuSprite(kEffectsPlate, kEnvPlateX, kEnvOptionY[2], kOptionPlateCell);
+    PutMenuSprite(kPopupHelpPlate, kEnvPlateX, kEnvOptionY[3], kOptionPlateCell);
     ConfigWork.textSpeed = ConfigClamp(ConfigWork.textSpeed, 10);
     ConfigWork.autoWait = ConfigClamp(ConfigWork.autoWait, 10);
     ConfigPutHandle(kTextHandle, kEnvHandleX0 + kEnvHandleStep * ConfigWork.textSpeed, kEnvHandleY[0]);

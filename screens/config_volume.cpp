@@ -17,6 +17,7 @@ namespace {
 constexpr int32_t kSliderCount = 3, kVoiceRowCount = 8;
 constexpr int32_t kRowCount = kSliderCount + kVoiceRowCount;
 constexpr int32_t kMusicHandle = 7;  // 7-9: music, effects, voices
+constexpr int32_t kLevelLabels = 3, kVoiceHeading = 4, kVoiceNames = 5, kLevelScales = 6;
 // Sprites of the page, a row of eight each: the switch plates, the switches
 // set on and off, and their hovered faces.
 constexpr int32_t kVoicePlate = 13, kVoiceOnSet = 21, kVoiceOffSet = 29, kVoiceOnHover = 37, kVoiceOffHover = 45;
@@ -111,16 +112,16 @@ void VolumePageInit() {
     ConfigWork.bgmVolume = ConfigClamp(s.bgmVolume, 6);
     ConfigWork.seVolume = ConfigClamp(s.seVolume, 6);
     ConfigWork.voiceVolume = ConfigClamp(s.voiceVolume, 6);
-    PutMenuSprite(3, kVolumeLabels.x, kVolumeLabels.y, 217);
-    PutMenuSprite(4, kVolumeVoiceHeading.x, kVolumeVoiceHeading.y, 218);
-    PutMenuSprite(5, kVolumeNames.x, kVolumeNames.y, 219);
-    PutMenuSprite(6, kVolumeScales.x, kVolumeScales.y, 220);
+    PutMenuSprite(kLevelLabels, kVolumeLabels.x, kVolumeLabels.y, kVolumeLabels.cell);
+    PutMenuSprite(kVoiceHeading, kVolumeVoiceHeading.x, kVolumeVoiceHeading.y, kVolumeVoiceHeading.cell);
+    PutMenuSprite(kVoiceNames, kVolumeNames.x, kVolumeNames.y, kVolumeNames.cell);
+    PutMenuSprite(kLevelScales, kVolumeScales.x, kVolumeScales.y, kVolumeScales.cell);
     const int32_t levels[kSliderCount] = {ConfigWork.bgmVolume, ConfigWork.seVolume, ConfigWork.voiceVolume};
     for (int32_t i = 0; i < kSliderCount; ++i)
         ConfigPutHandle(kMusicHandle + i, kVolumeHandleX0 + kVolumeHandleStep * levels[i], kVolumeHandleY[i]);
     for (int32_t j = 0; j < kVoiceRowCount; ++j) {
         double y = kVoiceRowY0 + kVoiceRowStep * j;
-        PutMenuSprite(kVoicePlate + j, kVoiceOnX, y, 141);
+        PutMenuSprite(kVoicePlate + j, kVoiceOnX, y, kOptionPlateCell);
         PutMenuSprite(kVoiceOnSet + j, kVoiceOnX, y, kOnSelectedCell);
         PutMenuSprite(kVoiceOffSet + j, kVoiceOffX, y, kOffSelectedCell);
         PutMenuSprite(kVoiceOnHover + j, kVoiceOnX, y, kOnHoverCell);

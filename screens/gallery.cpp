@@ -235,7 +235,7 @@ constexpr int32_t kPageCountTens = 231, kPageCountUnits = 232, kPageSeparator = 
 void CreateRateAndPager(int32_t pageCount) {
     ExtrasPlace(kRateCaption, 430, 459, 89, true);
     ExtrasPlace(kRatePerCent, 596, 462, 90, true);
-    ExtrasPlace(kRateBar, kRateBarFrame.x, kRateBarFrame.y, 203, true);
+    ExtrasPlace(kRateBar, kRateBarFrame.x, kRateBarFrame.y, kRateBarFrame.cell, true);
     ExtrasPlace(kLeftArrow, 302, 529, 102, true);
     ExtrasPlace(kLeftArrowLit, 302, 529, 103, false);
     ExtrasPlace(kRightArrow, 663, 529, 104, true);
@@ -251,7 +251,7 @@ void ShowRate(double rate) {
     ExtrasPlace(kRateTens, 532, 454, kDigitCell + r % 100 / 10, true);
     ExtrasPlace(kRateUnits, 564, 454, kDigitCell + r % 10, true);
     for (int32_t i = 0; i < 100 && i < rate; ++i)
-        ExtrasPlace(kFirstRateSegment + i, kRateFirstSegment.x + 4 * i, kRateFirstSegment.y, 101, true);
+        ExtrasPlace(kFirstRateSegment + i, kRateFirstSegment.x + 4 * i, kRateFirstSegment.y, kRateFirstSegment.cell, true);
 }
 
 void ShowPageNumber(int32_t page) {

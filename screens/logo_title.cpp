@@ -259,7 +259,7 @@ void TitleMain() {
     if (TitleSelection < 0 || TitleSelection >= kButtonCount) {
         PopupHelpState.request = 0;
     } else {
-        Sprites[kCursorSprite].cell = 185;
+        Sprites[kCursorSprite].cell = kCursorOverItemCell;
         PopupHelpState.request = 1;
         PopupHelpState.index = kFirstPopupId + TitleSelection;
         PopupAnchorX = Sprites[kFirstHighlight + TitleSelection].x;

@@ -245,7 +245,7 @@ void NameInputInit() {
     SetSprite(0, kFlags, 0, 0, 0, 0, 191);
     SetSprite(1, kFlags, 0, 0, 228, 0, 0);
     SetSprite(2, kFlags, 0, 0, 10, 16, 80);
-    SetSprite(3, kFlags, 0, 0, kNamePanel.x, kNamePanel.y, 85);
+    SetSprite(3, kFlags, 0, 0, kNamePanel.x, kNamePanel.y, kNamePanel.cell);
     SetSprite(4, kFlags, 0, 0, 280, 416, 81);
     SetSprite(kResetLit, kFlags, 0, 0, 280, 416, 82);
     SetSprite(6, kFlags, 0, 0, 280, 472, 83);

@@ -70,12 +70,12 @@ void DefineCells() {
 void CreateFrameSprites() {
     ExtrasPlace(kBackdropSprite, 0, 0, 191, true);
     ExtrasPlace(kHeadingSprite, 10, 16, 86, true);
-    ExtrasPlace(kSidePanelSprite, kExtrasSidePanel.x, kExtrasSidePanel.y, 87, true);
+    ExtrasPlace(kSidePanelSprite, kExtrasSidePanel.x, kExtrasSidePanel.y, kExtrasSidePanel.cell, true);
     for (int32_t e = 0; e < 5; ++e) {
         ExtrasPlace(kSideHighlight[e], kExtrasSideMarkX, SideMenuBands[e].lo, 263, false);
         ExtrasPlace(kSideMarker[e], kExtrasSideMarkX, SideMenuBands[e].lo, 126, false);
     }
-    ExtrasPlace(kEndingOverlaySprite, kExtrasEndingOverlay.x, kExtrasEndingOverlay.y, 230, true);
+    ExtrasPlace(kEndingOverlaySprite, kExtrasEndingOverlay.x, kExtrasEndingOverlay.y, kExtrasEndingOverlay.cell, true);
     ExtrasPlace(kPortraitSprite, 24, 400, kPortraitCellBase + ExtrasNavigator(), true);
 }
 
@@ -279,7 +279,7 @@ void OmakeMain() {
         default: break;
     }
     PortraitStep();
-    if (e.item != -1 && e.item != 24) Sprites[kCursorSprite].cell = 185;
+    if (e.item != -1 && e.item != 24) Sprites[kCursorSprite].cell = kCursorOverItemCell;
 }
 
 int32_t ExtrasFrameStep(int32_t ownEntry) {

@@ -313,8 +313,8 @@ void AdvanceStaffRoll() {
     StaffRollTimer.now = now;
     uint32_t elapsed = now - StaffRollTimer.startTime;
     double leg = StaffRollTimer.legLength ? static_cast<double>(StaffRollTimer.legLength) : 1.0;
-    for (int32_t s = 7; s <= 10; ++s) {
-        SpriteRecord& r = Sprites[s];
+    for (int32_t i = 0; i < kStaffRollSpriteCount; ++i) {
+        SpriteRecord& r = Sprites[kStaffRollTopSprite + i];
         r.x = r.moveStartX + (r.moveTargetX - r.moveStartX) * static_cast<double>(elapsed) / leg;
     }
     if (elapsed < StaffRollTimer.legLength) return;
@@ -327,7 +327,7 @@ void AdvanceStaffRoll() {
     int row = StaffRollTimer.legToggle == 1 ? 0 : 1;
     StaffRollTimer.legToggle = StaffRollTimer.legToggle == 1 ? 0 : 1;
     for (int32_t i = 0; i < 4; ++i) {
-        SpriteRecord& r = Sprites[7 + i];
+        SpriteRecord& r = Sprites[kStaffRollTopSprite + i];
         r.x = r.moveStartX = kLegs[row][i][0];
         r.moveTargetX = kLegs[row][i][1];
     }
@@ -497,5 +497,5 @@ void PlayMain() {
         default:
             break;
     }
-    if (!waiting && WindowSelection != -1) Sprites[kCursorSprite].cell = 185;
+    if (!waiting && WindowSelection != -1) Sprites[kCursorSprite].cell = kCursorOverItemCell;
 }

@@ -321,9 +321,9 @@ void EndingListInit() {
     ExtrasStateRecord& e = ExtrasState;
     ClearScreenCells();
     ExtrasClearSubScreenSprites();
-    ExtrasPlace(kStripSprite, kEndingStrip.x, kEndingStrip.y, 128, true);
-    SetSprite(kStripMirrorSprite, SpriteMirrorY, 0, 0, kEndingStrip.x, 575, 128);
-    ExtrasPlace(kPanelSprite, kEndingPanel.x, kEndingPanel.y, 250, true);
+    ExtrasPlace(kStripSprite, kEndingStrip.x, kEndingStrip.y, kEndingStrip.cell, true);
+    SetSprite(kStripMirrorSprite, SpriteMirrorY, 0, 0, kEndingStrip.x, 575, kEndingStrip.cell);
+    ExtrasPlace(kPanelSprite, kEndingPanel.x, kEndingPanel.y, kEndingPanel.cell, true);
     for (int32_t i = 0; i < kEndingCount; ++i) {
         EndingUnlocked[i] = (SettingsBlock.endingBits >> i) & 1;
         ExtrasPlace(kEndingPicture + i, kEndingPlaces[i].x, kEndingPlaces[i].y, 257 + i, EndingUnlocked[i] != 0);

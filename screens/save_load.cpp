@@ -462,13 +462,13 @@ void SaveLoadInit() {
     LoadFixedSheet(1, SheetSave, SheetSaveMask);
     for (const SheetCell& c : kSaveLoadCells) SetCell(c.cell, c.slot, c.x, c.y, c.w, c.h);
     PutMenuSprite(kBackdrop, 0, 0, 191);
-    PutMenuSprite(kColumn, kSaveColumn.x, kSaveColumn.y, 271);
+    PutMenuSprite(kColumn, kSaveColumn.x, kSaveColumn.y, kSaveColumn.cell);
     PutMenuSprite(kPageTens, 80, 445, kDigitCell);
     PutMenuSprite(kPageOnes, 120, 445, kDigitCell + 1);
-    PutMenuSprite(kResumeCover, kSaveResumeCover.x, kSaveResumeCover.y, 226);
+    PutMenuSprite(kResumeCover, kSaveResumeCover.x, kSaveResumeCover.y, kSaveResumeCover.cell);
     for (int32_t i = 0; i < 4; ++i) PutMenuSprite(kLeftHighlight[i], kSaveHighlightX, kSaveHighlightY[i], 263);
-    PutMenuSprite(kSwitchCover, kSaveSwitchCover.x, kSaveSwitchCover.y, 147);
-    PutMenuSprite(kNormalListCover, kSaveNormalListCover.x, kSaveNormalListCover.y, 174);
+    PutMenuSprite(kSwitchCover, kSaveSwitchCover.x, kSaveSwitchCover.y, kSaveSwitchCover.cell);
+    PutMenuSprite(kNormalListCover, kSaveNormalListCover.x, kSaveNormalListCover.y, kSaveNormalListCover.cell);
     PutMenuSprite(kPageLabel, 89, 407, 168);
     PutMenuSprite(kPageLeft, 27, 448, 169);
     PutMenuSprite(kPageRight, 177, 448, 170);

@@ -30,6 +30,10 @@ struct SheetPoint {
 struct SheetBox {
     int16_t x, y, w, h;
 };
+// A cell and where its screen shows it.
+struct SheetPlace {
+    int16_t x, y, cell;
+};
 
 inline constexpr int16_t kBackdropCell = 191;  // "PICTURE/SEET/bac.bmp", whole
 
@@ -81,11 +85,11 @@ inline constexpr std::array<SheetCell, 33> kSaveLoadCells = [] {
     }
     return t;
 }();
-inline constexpr SheetPoint kSaveColumn{30, 133};             // sprite 2, cell 271
-inline constexpr SheetPoint kSaveResumeCover{29, 133};        // sprite 3, cell 226
-inline constexpr SheetPoint kSaveSwitchCover{58, 325};        // sprite 7, cell 147
-inline constexpr SheetPoint kSaveNormalListCover{53, 325};    // sprite 8, cell 174
-inline constexpr int16_t kSaveHighlightX = 7;                 // sprites 4, 5, 6, 15, cell 263
+inline constexpr SheetPlace kSaveColumn{30, 133, 271};
+inline constexpr SheetPlace kSaveResumeCover{29, 133, 226};
+inline constexpr SheetPlace kSaveSwitchCover{58, 325, 147};
+inline constexpr SheetPlace kSaveNormalListCover{53, 325, 174};
+inline constexpr int16_t kSaveHighlightX = 7;  // the highlights (263)
 inline constexpr int16_t kSaveHighlightY[4] = {123, 184, 248, 315};
 inline constexpr RangePair kSaveColumnBands[4] = {{133, 164}, {191, 223}, {255, 287}, {319, 351}};
 
@@ -116,32 +120,33 @@ inline constexpr std::array<SheetCell, 43> kConfigCells = {{
 }};
 // The tab column (both pages): labels, and the highlight (263) and page
 // mark (126) of each tab.
-inline constexpr SheetPoint kConfigTabLabels{60, 132};  // sprite 2, cell 133
+inline constexpr SheetPlace kConfigTabLabels{60, 132, 133};
 inline constexpr int16_t kConfigTabX = 10;
 inline constexpr int16_t kConfigTabY[3] = {120, 184, 248};
 // The environment page.
-inline constexpr SheetPoint kEnvTextSpeedLabel{283, 63};  // sprite 4, cell 211
-inline constexpr SheetPoint kEnvAutoWaitLabel{282, 207};  // sprite 3, cell 210
-inline constexpr SheetPoint kEnvOptionLabels{282, 344};   // sprite 5, cell 212
-inline constexpr SheetPoint kEnvScales[2] = {{335, 115}, {335, 251}};  // sprites 6, 7, cell 134
-inline constexpr SheetPoint kEnvOptionWords{493, 343};    // sprite 11, cell 213: skip kind and screen mode
-inline constexpr int16_t kEnvPlateX = 541;                // sprites 20, 21, cell 141: effects and popup help
+inline constexpr SheetPlace kEnvTextSpeedLabel{283, 63, 211};
+inline constexpr SheetPlace kEnvAutoWaitLabel{282, 207, 210};
+inline constexpr SheetPlace kEnvOptionLabels{282, 344, 212};
+inline constexpr SheetPlace kEnvScales[2] = {{335, 115, 134}, {335, 251, 134}};  // text speed, auto wait
+inline constexpr SheetPlace kEnvOptionWords{493, 343, 213};  // skip kind and screen mode
+inline constexpr int16_t kOptionPlateCell = 141;  // the plate behind an on face
+inline constexpr int16_t kEnvPlateX = 541;       // effects and popup help
 inline constexpr int16_t kEnvOptionY[4] = {340, 396, 452, 507};  // rows 2 to 5
 inline constexpr int16_t kEnvOptionX[2] = {491, 618};     // first and second option of rows 2 and 3
 inline constexpr int16_t kEnvHandleX0 = 354, kEnvHandleStep = 32;  // the handle of step k at x0 + 32 k
 inline constexpr int16_t kEnvHandleY[2] = {156, 292};
 // The volume page.
-inline constexpr SheetPoint kVolumeLabels{283, 62};     // sprite 3, cell 217
-inline constexpr SheetPoint kVolumeVoiceHeading{284, 215};  // sprite 4, cell 218
-inline constexpr SheetPoint kVolumeNames{353, 257};     // sprite 5, cell 219
-inline constexpr SheetPoint kVolumeScales{473, 31};     // sprite 6, cell 220
+inline constexpr SheetPlace kVolumeLabels{283, 62, 217};
+inline constexpr SheetPlace kVolumeVoiceHeading{284, 215, 218};
+inline constexpr SheetPlace kVolumeNames{353, 257, 219};
+inline constexpr SheetPlace kVolumeScales{473, 31, 220};
 inline constexpr int16_t kVolumeHandleX0 = 480, kVolumeHandleStep = 32;
 inline constexpr int16_t kVolumeHandleY[3] = {74, 124, 174};
 inline constexpr int16_t kVoiceRowY0 = 252, kVoiceRowStep = 37;  // switch row j at y0 + 37 j
-inline constexpr int16_t kVoiceOnX = 552, kVoiceOffX = 630;     // the plate (141) stands at the on face
+inline constexpr int16_t kVoiceOnX = 552, kVoiceOffX = 630;     // the plate stands at the on face
 // The flowers: the bed, and each flower's sprite, its bit of flowerBits, its
 // place and its shut and open cells.
-inline constexpr SheetPoint kFlowerBed{0, 304};  // sprite 60, cell 232
+inline constexpr SheetPlace kFlowerBed{0, 304, 232};
 struct FlowerPlace {
     int16_t sprite, bit, x, y, closed, open;
 };
@@ -158,7 +163,7 @@ inline constexpr std::array<SheetCell, 8> kNameEntryCells = {{
     {85, 1, 0, 0, 560, 232, 0, 0},  {81, 1, 568, 0, 240, 40, 0, 0},   {82, 1, 568, 40, 240, 40, 0, 0},
     {83, 1, 568, 80, 240, 40, 0, 0}, {84, 1, 568, 120, 240, 40, 0, 0},
 }};
-inline constexpr SheetPoint kNamePanel{121, 154};  // sprite 3, cell 85
+inline constexpr SheetPlace kNamePanel{121, 154, 85};
 // The outer frames the screen draws round the family and given fields.
 inline constexpr SheetBox kNameFieldFrames[2] = {{153, 290, 208, 30}, {441, 290, 209, 30}};
 
@@ -193,24 +198,25 @@ inline constexpr std::array<SheetCell, 61> kExtrasCells = [] {
 }();
 // The frame: the side menu's panel, and the x of its highlights (263) and
 // marks (126), which stand at the top of each entry's band.
-inline constexpr SheetPoint kExtrasSidePanel{30, 133};  // sprite 2, cell 87
+inline constexpr SheetPlace kExtrasSidePanel{30, 133, 87};
 inline constexpr int16_t kExtrasSideMarkX = 9;
-inline constexpr SheetPoint kExtrasEndingOverlay{9, 297};  // sprite 9, cell 230, over entry 3
+inline constexpr SheetPlace kExtrasEndingOverlay{9, 297, 230};  // over entry 3
 // The sound room.
-inline constexpr SheetPoint kSoundRoomStrip{251, 25};    // sprite 73, cell 128 (74 the same turned over below)
-inline constexpr SheetPoint kSoundRoomPanel{259, 99};    // sprite 75, cell 121
-inline constexpr int16_t kTrackMarkerX[2] = {263, 537};  // tracks 0-9 and 10-19, cell 122
+inline constexpr SheetPlace kSoundRoomStrip{251, 25, 128};  // and the same turned over below
+inline constexpr SheetPlace kSoundRoomPanel{259, 99, 121};
+inline constexpr int16_t kTrackMarkerCell = 122, kTrackPlayingCell = 123;
+inline constexpr int16_t kTrackMarkerX[2] = {263, 537};  // tracks 0-9 and 10-19
 inline constexpr int16_t kTrackRowY[10] = {98, 131, 165, 198, 231, 264, 298, 332, 365, 398};
-inline constexpr SheetPoint kSoundRoomButtons{360, 510};  // sprite 116, cell 117
-inline constexpr SheetPoint kSoundRoomButtonLit[2] = {{414, 514}, {550, 514}};  // play and stop, 118 and 119
+inline constexpr SheetPlace kSoundRoomButtons{360, 510, 117};
+inline constexpr SheetPlace kSoundRoomButtonLit[2] = {{414, 514, 118}, {550, 514, 119}};  // play and stop
 // The ending list.
-inline constexpr SheetPoint kEndingStrip{251, 22};  // sprite 73, cell 128 (74 the same turned over below)
-inline constexpr SheetPoint kEndingPanel{259, 91};  // sprite 75, cell 250
+inline constexpr SheetPlace kEndingStrip{251, 22, 128};  // and the same turned over below
+inline constexpr SheetPlace kEndingPanel{259, 91, 250};
 inline constexpr SheetPoint kEndingPlaces[6] = {{427, 91}, {259, 98}, {259, 320}, {587, 91}, {427, 318}, {587, 318}};
-// The gallery's and scene list's collection rate: the bar frame (203) and
-// its segments (101), one every 4 pixels from the first.
-inline constexpr SheetPoint kRateBarFrame{302, 486};
-inline constexpr SheetPoint kRateFirstSegment{310, 494};
+// The gallery's and scene list's collection rate: the bar frame and its
+// segments, one every 4 pixels from the first.
+inline constexpr SheetPlace kRateBarFrame{302, 486, 203};
+inline constexpr SheetPlace kRateFirstSegment{310, 494, 101};
 
 static_assert(EveryCellCut(kTitleCells) && EveryCellCut(kSaveLoadCells) && EveryCellCut(kConfigCells) &&
               EveryCellCut(kNameEntryCells) && EveryCellCut(kExtrasCells));

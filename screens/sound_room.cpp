@@ -20,8 +20,7 @@ int32_t SoundRoomTrack = 0;
 namespace {
 
 constexpr int32_t kMarkerBase = 76;
-constexpr int32_t kReplayLit = 117, kStopLit = 118;
-constexpr int32_t kMarkerCell = 122, kPlayingCell = 123;
+constexpr int32_t kButtons = 116, kReplayLit = 117, kStopLit = 118;
 constexpr RangePair kRowBands[10] = {{99, 126},  {132, 158}, {165, 192}, {199, 225}, {232, 258},
                                      {267, 293}, {299, 326}, {332, 358}, {367, 392}, {398, 425}};
 constexpr int32_t kLeftEnd[10] = {465, 475, 432, 424, 464, 465, 455, 354, 419, 378};
@@ -115,7 +114,7 @@ void OwnItems() {
     }
     if (SoundRoomPlaying == 1) {
         SpriteRecord& m = Sprites[kMarkerBase + SoundRoomTrack];
-        m.cell = kPlayingCell;
+        m.cell = kTrackPlayingCell;
         m.visible = 1;
     }
     e.prevItem = e.item;
@@ -152,7 +151,7 @@ int32_t SoundRoomKeyTarget(int32_t item, uint8_t key) {
 
 void SoundRoomCursorClear() {
     for (int32_t t = 0; t < kSoundRoomTrackCount; ++t) {
-        Sprites[kMarkerBase + t].cell = kMarkerCell;
+        Sprites[kMarkerBase + t].cell = kTrackMarkerCell;
         Sprites[kMarkerBase + t].visible = 0;
     }
     Sprites[kReplayLit].visible = 0;
@@ -163,13 +162,13 @@ void SoundRoomInit() {
     ExtrasStateRecord& e = ExtrasState;
     ClearScreenCells();
     ExtrasClearSubScreenSprites();
-    ExtrasPlace(kStripSprite, kSoundRoomStrip.x, kSoundRoomStrip.y, 128, true);
-    SetSprite(kStripMirrorSprite, SpriteMirrorY, 0, 0, kSoundRoomStrip.x, 493, 128);
-    ExtrasPlace(kPanelSprite, kSoundRoomPanel.x, kSoundRoomPanel.y, 121, true);
-    for (int32_t t = 0; t < kSoundRoomTrackCount; ++t) ExtrasPlace(kMarkerBase + t, MarkerX(t), MarkerY(t), kMarkerCell, false);
-    ExtrasPlace(116, kSoundRoomButtons.x, kSoundRoomButtons.y, 117, true);
-    ExtrasPlace(kReplayLit, kSoundRoomButtonLit[0].x, kSoundRoomButtonLit[0].y, 118, false);
-    ExtrasPlace(kStopLit, kSoundRoomButtonLit[1].x, kSoundRoomButtonLit[1].y, 119, false);
+    ExtrasPlace(kStripSprite, kSoundRoomStrip.x, kSoundRoomStrip.y, kSoundRoomStrip.cell, true);
+    SetSprite(kStripMirrorSprite, SpriteMirrorY, 0, 0, kSoundRoomStrip.x, 493, kSoundRoomStrip.cell);
+    ExtrasPlace(kPanelSprite, kSoundRoomPanel.x, kSoundRoomPanel.y, kSoundRoomPanel.cell, true);
+    for (int32_t t = 0; t < kSoundRoomTrackCount; ++t) ExtrasPlace(kMarkerBase + t, MarkerX(t), MarkerY(t), kTrackMarkerCell, false);
+    ExtrasPlace(kButtons, kSoundRoomButtons.x, kSoundRoomButtons.y, kSoundRoomButtons.cell, true);
+    ExtrasPlace(kReplayLit, kSoundRoomButtonLit[0].x, kSoundRoomButtonLit[0].y, kSoundRoomButtonLit[0].cell, false);
+    ExtrasPlace(kStopLit, kSoundRoomButtonLit[1].x, kSoundRoomButtonLit[1].y, kSoundRoomButtonLit[1].cell, false);
     ExtrasHideOtherMarks(EntrySoundRoom);
     if (e.keyboardMode == 1) e.sideMenuFocus = 0;
     SoundRoomPlaying = 0;

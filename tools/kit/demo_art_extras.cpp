@@ -61,14 +61,14 @@ KitCanvas DemoExtrasSheet1(const DemoWords& words) {
     Heading(c, Box(86), "おまけ");
     // 87: the side menu, its five entries on no ground of their own, each in
     // the middle of its band under its highlight.
-    const SheetBox menu = Box(87), glow = CellBox(PermanentCells, 263);
+    const SheetBox menu = Box(kExtrasSidePanel.cell), glow = CellBox(PermanentCells, 263);
     const char* entries[5] = {"ギャラリー", "サウンド", "シーン回想", "エンディング", "タイトルへ"};
     for (int32_t k = 0; k < 5; ++k)
         LabelAt(c, menu.x + kExtrasSideMarkX + glow.w / 2 - kExtrasSidePanel.x,
                 menu.y + (SideMenuBands[k].lo + SideMenuBands[k].hi) / 2 - kExtrasSidePanel.y, 20, entries[k]);
     // 230: always over entry 3, a small star at its left, clear of the label
     // and of the page mark's star at the right.
-    const SheetBox overlay = Box(230);
+    const SheetBox overlay = Box(kExtrasEndingOverlay.cell);
     CanvasJTextCentred(c, overlay.x + 10, overlay.y, 24, overlay.h, 16, "★", KitRgb{255, 236, 170}, &kOutline);
     // 204-209 the gallery's character tabs, 265-270 lit.
     for (int32_t k = 0; k < 6; ++k) {
@@ -80,7 +80,7 @@ KitCanvas DemoExtrasSheet1(const DemoWords& words) {
     const SheetBox frame = Box(393);  // a tile's highlight frame
     CanvasFrameRect(c, frame.x, frame.y, frame.w, frame.h, 4, kGold);
     Label(c, Box(89), "達成率");
-    const SheetBox segment = Box(101);
+    const SheetBox segment = Box(kRateFirstSegment.cell);
     CanvasFillRect(c, segment.x, segment.y, segment.w, segment.h, kGold);
     Arrow(c, Box(102), 0, kCream);  // the page arrows, plain and lit
     Arrow(c, Box(103), 0, kGold);
@@ -93,19 +93,19 @@ KitCanvas DemoExtrasSheet1(const DemoWords& words) {
     Label(c, Box(116), "/");
     // 117: the sound room's button panel, its two words under the places of
     // the lit buttons 118 and 119.
-    const SheetBox buttons = Box(117);
+    const SheetBox buttons = Box(kSoundRoomButtons.cell);
     CanvasRoundRect(c, buttons.x, buttons.y, buttons.w, buttons.h, 12, 2, kNight, kGold, 200);
     const char* buttonWords[2] = {"再生", "停止"};
     for (int32_t b = 0; b < 2; ++b) {
-        const SheetBox lit = Box(118 + b);
+        const SheetBox lit = Box(kSoundRoomButtonLit[b].cell);
         Button(c, buttons.x + kSoundRoomButtonLit[b].x - kSoundRoomButtons.x,
                buttons.y + kSoundRoomButtonLit[b].y - kSoundRoomButtons.y, lit.w, lit.h, buttonWords[b], false);
         Button(c, lit, buttonWords[b], true);
     }
     // 121: the track list, a band of its own for every track beside its
     // marker's place, so no title meets an edge.
-    const SheetBox list = Box(121);
-    const SheetBox marker = CellBox(kExtrasCells, 122);
+    const SheetBox list = Box(kSoundRoomPanel.cell);
+    const SheetBox marker = CellBox(kExtrasCells, kTrackMarkerCell);
     for (int32_t t = 0; t < 20; ++t) {
         const int32_t column = t < 10 ? 0 : 1;
         const int32_t x = list.x + kTrackMarkerX[column] - kSoundRoomPanel.x;
@@ -121,7 +121,7 @@ KitCanvas DemoExtrasSheet1(const DemoWords& words) {
     }
     // 128: the heading strip of the sound room and the ending list, also
     // shown turned over below them: a ribbon the same both ways up.
-    const SheetBox strip = Box(128);
+    const SheetBox strip = Box(kSoundRoomStrip.cell);
     CanvasRoundRect(c, strip.x, strip.y, strip.w, strip.h, 16, 2, kNight, kGold, 220);
     CanvasFillRect(c, strip.x + 16, strip.y + 12, strip.w - 32, 2, kGold);
     CanvasFillRect(c, strip.x + 16, strip.y + strip.h - 14, strip.w - 32, 2, kGold);
@@ -138,7 +138,7 @@ KitCanvas DemoExtrasSheet2(const DemoWords& words) {
     KitCanvas c = MakeCanvas(1024, 512, KitRgb{0, 0, 0}, 0);
     // 250: the ending list's panel.  The cards stand over it; where an ending
     // is not reached yet its place shows an empty card.
-    const SheetBox panel = Box(250);
+    const SheetBox panel = Box(kEndingPanel.cell);
     LightPanel(c, panel.x, panel.y, panel.w, panel.h, 200);
     for (int32_t i = 0; i < 6; ++i) {
         const SheetBox card = Box(257 + i);
@@ -150,12 +150,12 @@ KitCanvas DemoExtrasSheet2(const DemoWords& words) {
     const KitRgb hair[] = {{200, 90, 60}, {60, 80, 160}, {90, 60, 40}, {230, 200, 120}, {60, 140, 100}};
     for (int32_t k = 0; k < 5; ++k) Portrait(c, Box(620 + k), hair[k], words.navigators[k]);
     // 203: the rate bar's frame round the hundred segments' row.
-    const SheetBox bar = Box(203);
+    const SheetBox bar = Box(kRateBarFrame.cell);
     CanvasRoundRect(c, bar.x, bar.y, bar.w, bar.h, 8, 2, kNight, kGold, 220);
     Label(c, Box(90), "%");
     // 122: a track's marker under the pointer, 123 the track playing.
-    Arrow(c, Box(122), 1, kCream);
-    const SheetBox playing = Box(123);
+    Arrow(c, Box(kTrackMarkerCell), 1, kCream);
+    const SheetBox playing = Box(kTrackPlayingCell);
     CanvasRoundRect(c, playing.x + 4, playing.y + 2, playing.w - 8, playing.h - 4, 8, 1, kGold, kWhite, 240);
     CanvasJTextCentred(c, playing.x, playing.y, playing.w, playing.h, 18, "♪", kInk);
     return c;

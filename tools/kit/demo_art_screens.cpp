@@ -249,25 +249,25 @@ KitCanvas DemoSaveSheet() {
     // in the band the screen tests, centred under its highlight.  The first
     // and the last lie wholly under their covers, so a covered item shows
     // only the cover.
-    const SheetBox column = box(271);
+    const SheetBox column = box(kSaveColumn.cell);
     const SheetBox highlight = Permanent(263);
     const int32_t centreX = kSaveHighlightX + highlight.w / 2 - kSaveColumn.x;
     const char* items[] = {"ゲームに戻る", "タイトルへ", "ゲーム終了"};
     for (int32_t k = 0; k < 3; ++k) {
         int32_t top = kSaveColumnBands[k].lo - kSaveColumn.y, bottom = kSaveColumnBands[k].hi - kSaveColumn.y;
-        if (k == 0) bottom = std::min<int32_t>(bottom, kSaveResumeCover.y + box(226).h - kSaveColumn.y);
+        if (k == 0) bottom = std::min<int32_t>(bottom, kSaveResumeCover.y + box(kSaveResumeCover.cell).h - kSaveColumn.y);
         LabelAt(c, column.x + centreX, column.y + (top + bottom) / 2, 20, items[k]);
     }
     // The list switch fits inside both of the covers that may stand over it.
-    const SheetBox cover = box(147), relabel = box(174);
+    const SheetBox cover = box(kSaveSwitchCover.cell), relabel = box(kSaveNormalListCover.cell);
     const int32_t left = std::max(kSaveSwitchCover.x, kSaveNormalListCover.x) - kSaveColumn.x;
     const int32_t right = std::min(kSaveSwitchCover.x + cover.w, kSaveNormalListCover.x + relabel.w) - kSaveColumn.x;
     const int32_t top = kSaveSwitchCover.y - kSaveColumn.y;
     const int32_t size = FitText(right - left, std::min(cover.h, relabel.h), "オートセーブ");
     LabelAt(c, column.x + (left + right) / 2, column.y + top + cover.h / 2, size, "オートセーブ");
-    Disabled(c, box(226), "ゲームに戻る");  // resume, opened from the title
-    Disabled(c, box(147), "オートセーブ");  // the list switch on the save list
-    Button(c, box(174), "通常セーブへ", false);  // the list switch on the automatic list
+    Disabled(c, box(kSaveResumeCover.cell), "ゲームに戻る");  // resume, opened from the title
+    Disabled(c, box(kSaveSwitchCover.cell), "オートセーブ");  // the list switch on the save list
+    Button(c, box(kSaveNormalListCover.cell), "通常セーブへ", false);  // the list switch on the automatic list
     Label(c, box(168), "ページ");
     Arrow(c, box(169), 0, kCream);  // the page arrows, plain and lit
     Arrow(c, box(170), 1, kCream);
@@ -284,7 +284,7 @@ KitCanvas DemoSaveSheet() {
 KitCanvas DemoNameSheet() {
     KitCanvas c = Clear(1024, 1024);
     auto box = [](int32_t cell) { return CellBox(kNameEntryCells, cell); };
-    const SheetBox panel = box(85);
+    const SheetBox panel = box(kNamePanel.cell);
     LightPanel(c, panel.x, panel.y, panel.w, panel.h);
     CanvasJTextCentred(c, panel.x, panel.y + 24, panel.w, 32, 22, "主人公の名前を入力してください", kInk);
     // Under each field the screen frames, its name and a well the names are

@@ -81,24 +81,24 @@ KitCanvas DemoSetupSheet() {
     const SheetBox glow = CellBox(PermanentCells, 263);
     const char* tabWords[3] = {"音量", "環境", "戻る"};
     for (int32_t k = 0; k < 3; ++k)
-        LabelAt(c, SheetX(133, kConfigTabLabels.x, kConfigTabX + glow.w / 2),
-                SheetY(133, kConfigTabLabels.y, kConfigTabY[k] + glow.h / 2), 22, tabWords[k]);
+        LabelAt(c, SheetX(kConfigTabLabels.cell, kConfigTabLabels.x, kConfigTabX + glow.w / 2),
+                SheetY(kConfigTabLabels.cell, kConfigTabLabels.y, kConfigTabY[k] + glow.h / 2), 22, tabWords[k]);
     Arrow(c, Box(50), 1, kGold);  // the row marker
 
     // The environment page.  134: a scale of eleven steps under its handle.
-    const SheetBox scale = Box(134);
+    const SheetBox scale = Box(kEnvScales[0].cell);
     CanvasRoundRect(c, scale.x, scale.y, scale.w, scale.h, 10, 2, kNight, kGold, 200);
-    const int32_t handleY = SheetY(134, kEnvScales[0].y, kEnvHandleY[0]);
-    Scale(c, SheetX(134, kEnvScales[0].x, kEnvHandleX0), kEnvHandleStep, 11, handleY);
+    const int32_t handleY = SheetY(kEnvScales[0].cell, kEnvScales[0].y, kEnvHandleY[0]);
+    Scale(c, SheetX(kEnvScales[0].cell, kEnvScales[0].x, kEnvHandleX0), kEnvHandleStep, 11, handleY);
     CanvasJText(c, scale.x + 10, scale.y + 4, 14, "遅い", kCream);
     CanvasJText(c, scale.x + scale.w - 10 - KitTextWidth(14, "速い"), scale.y + 4, 14, "速い", kCream);
-    RowLabel(c, Box(211).x + 2, Box(211).y + Box(211).h / 2, 20, "文字の速さ");
-    RowLabel(c, Box(210).x + 2, Box(210).y + Box(210).h / 2, 20, "オートの待ち時間");
+    RowLabel(c, Box(kEnvTextSpeedLabel.cell).x + 2, Box(kEnvTextSpeedLabel.cell).y + Box(kEnvTextSpeedLabel.cell).h / 2, 20, "文字の速さ");
+    RowLabel(c, Box(kEnvAutoWaitLabel.cell).x + 2, Box(kEnvAutoWaitLabel.cell).y + Box(kEnvAutoWaitLabel.cell).h / 2, 20, "オートの待ち時間");
     // 212: the labels of the four option rows, each beside its row.
     const char* rows[4] = {"スキップ", "画面", "エフェクト", "ポップアップ"};
     const int32_t faceH = Box(12).h;
     for (int32_t r = 0; r < 4; ++r)
-        RowLabel(c, Box(212).x + 2, SheetY(212, kEnvOptionLabels.y, kEnvOptionY[r] + faceH / 2), 20, rows[r]);
+        RowLabel(c, Box(kEnvOptionLabels.cell).x + 2, SheetY(kEnvOptionLabels.cell, kEnvOptionLabels.y, kEnvOptionY[r] + faceH / 2), 20, rows[r]);
     // 213: the words of the skip-kind and screen-mode options, each where its
     // face stands, so that a chosen or hovered face covers its own word.
     struct Word {
@@ -109,14 +109,14 @@ KitCanvas DemoSetupSheet() {
     for (const Word& w : words) {
         const SheetBox face = Box(w.face);
         OptionWord(c,
-                   {static_cast<int16_t>(SheetX(213, kEnvOptionWords.x, kEnvOptionX[w.option])),
-                    static_cast<int16_t>(SheetY(213, kEnvOptionWords.y, kEnvOptionY[w.row])), face.w, face.h},
+                   {static_cast<int16_t>(SheetX(kEnvOptionWords.cell, kEnvOptionWords.x, kEnvOptionX[w.option])),
+                    static_cast<int16_t>(SheetY(kEnvOptionWords.cell, kEnvOptionWords.y, kEnvOptionY[w.row])), face.w, face.h},
                    w.text);
     }
     // 141: the plate of an on/off row, its two words under the two faces (the
     // off face stands 77 to the right of the plate on the environment page,
     // 78 on the volume page).
-    const SheetBox plate = Box(141), on = Box(22), off = Box(26);
+    const SheetBox plate = Box(kOptionPlateCell), on = Box(22), off = Box(26);
     CanvasRoundRect(c, plate.x, plate.y, plate.w, plate.h, 8, 2, kNight, kGold, 200);
     OptionWord(c, {plate.x, plate.y, on.w, on.h}, "ON");
     OptionWord(c,
@@ -145,24 +145,24 @@ KitCanvas DemoSetupSheet() {
     // The volume page.  217: the three volume labels, each beside its scale.
     const char* volumes[3] = {"音楽", "効果音", "音声"};
     for (int32_t i = 0; i < 3; ++i)
-        RowLabel(c, Box(217).x + 2, SheetY(217, kVolumeLabels.y, kVolumeHandleY[i]), 22, volumes[i]);
-    RowLabel(c, Box(218).x + 2, Box(218).y + Box(218).h / 2, 18, "キャラクターの声");
+        RowLabel(c, Box(kVolumeLabels.cell).x + 2, SheetY(kVolumeLabels.cell, kVolumeLabels.y, kVolumeHandleY[i]), 22, volumes[i]);
+    RowLabel(c, Box(kVolumeVoiceHeading.cell).x + 2, Box(kVolumeVoiceHeading.cell).y + Box(kVolumeVoiceHeading.cell).h / 2, 18, "キャラクターの声");
     // 219: the eight characters' names, each beside its switch.
     const char* names[8] = {"リオ", "カナタ", "ミナト", "ソラ", "ハル", "ユキ", "アオイ", "その他"};
-    const SheetBox nameBox = Box(219);
+    const SheetBox nameBox = Box(kVolumeNames.cell);
     for (int32_t j = 0; j < 8; ++j)
         LabelAt(c, nameBox.x + nameBox.w / 2,
-                SheetY(219, kVolumeNames.y, kVoiceRowY0 + kVoiceRowStep * j + plate.h / 2), 20, names[j]);
+                SheetY(kVolumeNames.cell, kVolumeNames.y, kVoiceRowY0 + kVoiceRowStep * j + plate.h / 2), 20, names[j]);
     // 220: the three scales of seven steps.
     for (int32_t i = 0; i < 3; ++i)
-        Scale(c, SheetX(220, kVolumeScales.x, kVolumeHandleX0), kVolumeHandleStep, 7,
-              SheetY(220, kVolumeScales.y, kVolumeHandleY[i]));
+        Scale(c, SheetX(kVolumeScales.cell, kVolumeScales.x, kVolumeHandleX0), kVolumeHandleStep, 7,
+              SheetY(kVolumeScales.cell, kVolumeScales.y, kVolumeHandleY[i]));
     Handle(c, Box(kHandleCell), false);
     Handle(c, Box(kHandleActiveCell), true);
 
     // 232: the flower bed, its name in the corner the flowers leave free; the
     // flowers shut and open.
-    const SheetBox bed = Box(232);
+    const SheetBox bed = Box(kFlowerBed.cell);
     CanvasRoundRect(c, bed.x, bed.y, bed.w, bed.h, 20, 2, KitRgb{40, 70, 50}, kGold, 220);
     int32_t freeLeft = 0, freeTop = bed.h;  // right of every flower that reaches the top rows
     for (const FlowerPlace& f : kFlowers) {
