@@ -33,8 +33,11 @@ stage "threaded tests (thread sanitizer)" \
   env TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-failure --no-tests=error -L threads
 
 fuzz() {
-  local targets=(interpreter huffman_decode save_record picture_waits bmp_picture packed_member wave ogg_source
-                 sys_dat save_list)
+  # Each target with its time in seconds and its longest input.
+  local runs=(interpreter:45:4096 huffman_decode:30:8192 save_record:30:8192 picture_waits:45:512
+              bmp_picture:30:100000 packed_member:30:65536 wave:30:16384 ogg_source:30:8192 sys_dat:30:16000
+              save_list:30:512)
+  local targets=("${runs[@]%%:*}")
   CC=clang CXX=clang++ configure build-fuzz -DQV_FUZZ=ON -DQV_SANITIZE=address -DQV_BENCH=OFF
   cmake --build build-fuzz -j "$jobs" --target fuzzers || return 1
   local corpus rc=0
@@ -101,16 +104,11 @@ fuzz() {
         -artifact_prefix="$corpus/run-$1/" "$corpus/$1" >"$corpus/$1.log" 2>&1) || { tail -n 40 "$corpus/$1.log"; return 1; }
   }
   local pids=()
-  run_target interpreter 45 4096 & pids+=($!)
-  run_target huffman_decode 30 8192 & pids+=($!)
-  run_target save_record 30 8192 & pids+=($!)
-  run_target picture_waits 45 512 & pids+=($!)
-  run_target bmp_picture 30 100000 & pids+=($!)
-  run_target packed_member 30 65536 & pids+=($!)
-  run_target wave 30 16384 & pids+=($!)
-  run_target ogg_source 30 8192 & pids+=($!)
-  run_target sys_dat 30 16000 & pids+=($!)
-  run_target save_list 30 512 & pids+=($!)
+  local run name seconds max_len
+  for run in "${runs[@]}"; do
+    IFS=: read -r name seconds max_len <<<"$run"
+    run_target "$name" "$seconds" "$max_len" & pids+=($!)
+  done
   for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
   for t in "${targets[@]}"; do
     grep -h -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "$corpus/$t.log" | sed "s/^/  $t: /"
