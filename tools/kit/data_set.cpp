@@ -22,11 +22,6 @@ const char* const kViews[] = {
     "Event2Index", "Event3Index", "SeIndex",     "BgmIndex", "ScriptIndex",
 };
 
-bool EndsWith(const std::string& s, const char* tail) {
-    std::string_view t(tail);
-    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
-}
-
 // The line split into its first word and the rest, blanks trimmed.
 void SplitWord(const std::string& line, std::string* word, std::string* rest) {
     size_t s = line.find_first_not_of(" \t");
@@ -77,7 +72,7 @@ int32_t ScriptFolderRows(const std::string& folder, std::vector<KitSetRow>* rows
     std::vector<std::string> files;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string file = it->path().filename().string();
-        if (file.rfind("sc", 0) == 0 && EndsWith(file, ".txt") && file.size() > 6 && it->is_regular_file(ec))
+        if (file.starts_with("sc") && file.ends_with(".txt") && file.size() > 6 && it->is_regular_file(ec))
             files.push_back(file);
     }
     if (ec) {
@@ -206,9 +201,9 @@ int32_t LoadSectionMembers(const KitSetSection& section, std::vector<KitMember>*
             return 0;
         }
         std::string why;
-        if (EndsWith(r.name, ".bin") && EndsWith(r.source, ".txt")) {
+        if (r.name.ends_with(".bin") && r.source.ends_with(".txt")) {
             if (!AssembleSource(r.source, bytes, r.name, &m.bytes, error)) return 0;
-        } else if (EndsWith(r.name, ".ogg") && bytes.size() >= 4 &&
+        } else if (r.name.ends_with(".ogg") && bytes.size() >= 4 &&
                    std::equal(bytes.begin(), bytes.begin() + 4, "RIFF")) {
             // Authors have WAVE files; the game plays Ogg Vorbis.
             if (!KitEncodeWavAsOgg(bytes, &m.bytes, &why)) {

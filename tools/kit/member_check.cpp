@@ -4,13 +4,11 @@
 
 #include <cstring>
 
+#include "runtime/archive.h"
 #include "runtime/picture_loader.h"
 #include "runtime/wave_image.h"
 
 namespace {
-
-uint32_t Le16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
-uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
 
 constexpr size_t kBufferBytes = static_cast<size_t>(kPictureBufferSize);
 constexpr int32_t kMaxSide = 1024;  // a texture slot's side
@@ -68,9 +66,9 @@ int32_t KitCheckBmp(const std::vector<uint8_t>& bmp, KitBmpInfo* info, std::stri
         *why = "a file of " + std::to_string(bmp.size()) + " bytes, larger than the game's 5 MB picture buffer";
         return 0;
     }
-    uint32_t header = Le32(b + 14), compression = Le32(b + 30);
-    int32_t width = static_cast<int32_t>(Le32(b + 18)), height = static_cast<int32_t>(Le32(b + 22));
-    int32_t depth = static_cast<int32_t>(Le16(b + 28));
+    uint32_t header = ReadLe32(b + 14), compression = ReadLe32(b + 30);
+    int32_t width = static_cast<int32_t>(ReadLe32(b + 18)), height = static_cast<int32_t>(ReadLe32(b + 22));
+    int32_t depth = static_cast<int32_t>(ReadLe16(b + 28));
     if (header < 40) {
         *why = "an old OS/2 BMP header; save it as a Windows BMP";
         return 0;
@@ -100,7 +98,7 @@ int32_t KitCheckBmp(const std::vector<uint8_t>& bmp, KitBmpInfo* info, std::stri
     info->width = width;
     info->height = height;
     info->depth = depth;
-    info->pixelOffset = Le32(b + 10);
+    info->pixelOffset = ReadLe32(b + 10);
     int32_t rowBytes = depth == 8 ? width : 3 * width;
     info->stride = (rowBytes + 3) & ~3;
     uint64_t end = uint64_t{info->pixelOffset} + static_cast<uint64_t>(height - 1) * info->stride + rowBytes;

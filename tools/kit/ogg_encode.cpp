@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "runtime/archive.h"
+
 std::vector<uint8_t> KitEncodeOgg(const float* samples, uint32_t frames, int rate, int channels, float quality,
                                   int serial) {
     std::vector<uint8_t> out;
@@ -75,13 +77,10 @@ std::vector<uint8_t> KitEncodeOgg(const float* samples, uint32_t frames, int rat
 
 namespace {
 
-uint32_t WavLe16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
-uint32_t WavLe32(const uint8_t* p) { return WavLe16(p) | WavLe16(p + 2) << 16; }
-
 // One sample as a float in -1..1 from its container of bits (PCM) or a float.
 float WavSample(const uint8_t* p, uint32_t bits, bool isFloat) {
     if (isFloat) {
-        uint32_t u = WavLe32(p);
+        uint32_t u = ReadLe32(p);
         float f;
         std::memcpy(&f, &u, sizeof f);
         return f != f ? 0.0f : (f > 1.0f ? 1.0f : (f < -1.0f ? -1.0f : f));
@@ -90,12 +89,12 @@ float WavSample(const uint8_t* p, uint32_t bits, bool isFloat) {
         case 8:
             return (static_cast<int32_t>(p[0]) - 128) / 128.0f;
         case 16:
-            return static_cast<int16_t>(WavLe16(p)) / 32768.0f;
+            return static_cast<int16_t>(ReadLe16(p)) / 32768.0f;
         case 24:
             return static_cast<int32_t>(uint32_t{p[0]} << 8 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 24) /
                    2147483648.0f;
         default:
-            return static_cast<int32_t>(WavLe32(p)) / 2147483648.0f;
+            return static_cast<int32_t>(ReadLe32(p)) / 2147483648.0f;
     }
 }
 
@@ -112,7 +111,7 @@ int32_t KitEncodeWavAsOgg(const std::vector<uint8_t>& wav, std::vector<uint8_t>*
     const uint8_t* data = nullptr;
     size_t fmtBytes = 0, dataBytes = 0;
     for (size_t at = 12; at + 8 <= n && !(fmt && data);) {
-        size_t size = WavLe32(b + at + 4), body = at + 8;
+        size_t size = ReadLe32(b + at + 4), body = at + 8;
         size_t present = n - body < size ? n - body : size;
         if (std::memcmp(b + at, "fmt ", 4) == 0 && !fmt) {
             fmt = b + body;
@@ -127,9 +126,9 @@ int32_t KitEncodeWavAsOgg(const std::vector<uint8_t>& wav, std::vector<uint8_t>*
         *why = "the WAVE file has no format chunk";
         return 0;
     }
-    uint32_t tag = WavLe16(fmt), channels = WavLe16(fmt + 2), rate = WavLe32(fmt + 4), align = WavLe16(fmt + 12),
-             bits = WavLe16(fmt + 14);
-    if (tag == 0xFFFE && fmtBytes >= 26) tag = WavLe16(fmt + 24);  // the extensible form's sub-format
+    uint32_t tag = ReadLe16(fmt), channels = ReadLe16(fmt + 2), rate = ReadLe32(fmt + 4),
+             align = ReadLe16(fmt + 12), bits = ReadLe16(fmt + 14);
+    if (tag == 0xFFFE && fmtBytes >= 26) tag = ReadLe16(fmt + 24);  // the extensible form's sub-format
     bool isFloat = tag == 3 && bits == 32;
     if (!(tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) && !isFloat) {
         *why = "a WAVE file of format " + std::to_string(tag) + " with " + std::to_string(bits) +

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "scenario/char_picture.h"
 #include "scenario/interpreter.h"
@@ -53,15 +54,10 @@ const size_t kKitRequiredMemberCount = sizeof kKitRequiredMembers / sizeof kKitR
 
 namespace {
 
-bool StartsWith(const std::string& s, const char* head) { return s.rfind(head, 0) == 0; }
-bool EndsWith(const std::string& s, const char* tail) {
-    size_t n = std::strlen(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
 // head + one or more digits (exactly count when count > 0) + tail.
 bool DigitsBetween(const std::string& s, const char* head, const char* tail, size_t count) {
     size_t h = std::strlen(head), t = std::strlen(tail);
-    if (!StartsWith(s, head) || !EndsWith(s, tail) || s.size() <= h + t) return false;
+    if (!s.starts_with(head) || !s.ends_with(tail) || s.size() <= h + t) return false;
     std::string digits = s.substr(h, s.size() - h - t);
     if (count && digits.size() != count) return false;
     return digits.find_first_not_of("0123456789") == std::string::npos;
@@ -73,7 +69,7 @@ bool IsSheetMaskPosition(int32_t p) {
 }
 
 constexpr char kCutInMask[] = "PICTURE/CHAR/ct0001a.bmp";
-bool IsCutIn(const std::string& name) { return StartsWith(name, "PICTURE/CHAR/ct") && EndsWith(name, ".bmp"); }
+bool IsCutIn(const std::string& name) { return name.starts_with("PICTURE/CHAR/ct") && name.ends_with(".bmp"); }
 
 // The character picture's name in a script: the member name without folder and extension.
 std::string CharStem(const std::string& name) {
@@ -134,7 +130,7 @@ const char* ExpectedExtension(const KitArchiveKind* kind, const std::string& nam
     }
     if (IsView(kind, "SeIndex")) {
         *holds = "effects (.wav) and narrator lines (.ogg)";
-        return EndsWith(name, ".ogg") ? ".ogg" : ".wav";
+        return name.ends_with(".ogg") ? ".ogg" : ".wav";
     }
     if (IsView(kind, "ScriptIndex")) {
         *holds = "scripts";
@@ -185,9 +181,9 @@ KitPictureRule KitPictureRuleFor(const KitArchiveKind* kind, const std::string& 
     }
     if (IsView(kind, "CharIndex")) return Rule("a character picture", 400, 600, true);
     if (IsView(kind, "Bg1Index") || IsView(kind, "Bg2Index")) return Rule("a background", 800, 600, false);
-    if (StartsWith(kind->view, "Event")) {
+    if (std::string_view(kind->view).starts_with("Event")) {
         // The transition keywords only look a mask's name up; none is ever shown.
-        if (StartsWith(name, "PICTURE/EVENT/trans_")) return {};
+        if (name.starts_with("PICTURE/EVENT/trans_")) return {};
         return Rule("an event picture", 800, 600, false);
     }
     return {};
@@ -237,7 +233,7 @@ int32_t CheckSetMembers(const std::vector<KitSetInput>& inputs, std::string* err
         std::set<std::string> charMasks;
         if (!loose && IsView(in.kind, "CharIndex"))
             for (const KitMember& m : in.members)
-                if (StartsWith(m.name, "PICTURE/CHAR/") && EndsWith(m.name, ".bmp") && !IsCutIn(m.name))
+                if (m.name.starts_with("PICTURE/CHAR/") && m.name.ends_with(".bmp") && !IsCutIn(m.name))
                     charMasks.insert(CharMaskOf(m.name));
         for (size_t i = 0; i < in.members.size(); ++i) {
             const KitMember& m = in.members[i];
@@ -249,7 +245,7 @@ int32_t CheckSetMembers(const std::vector<KitSetInput>& inputs, std::string* err
             if (!loose) {
                 const char* holds = "";
                 const char* ext = ExpectedExtension(in.kind, m.name, &holds);
-                if (!EndsWith(m.name, ext))
+                if (!m.name.ends_with(ext))
                     return fail(std::string(in.kind->archive) + " holds " + holds + ", named " + ext);
                 if (ext == std::string(".ogg") && !KitCheckOggVorbis(m.bytes, &why)) return fail(why);
                 if (ext == std::string(".wav") && !KitCheckWaveEffect(m.bytes, &why)) return fail(why);
