@@ -29,8 +29,12 @@ struct TextureRect {
     int32_t left, top, right, bottom;
 };
 
+// The longest side a texture may have.
+constexpr int32_t kMaxTextureSide = 4096;
+
 // Creates a texture of the given size and format, every texel zero
-// (transparent black).  Returns 0 on failure.
+// (transparent black).  Returns 0 on failure, and for a side of 0 or less or
+// over kMaxTextureSide.
 TextureHandle DeviceCreateTexture(int32_t width, int32_t height, TextureFormat format);
 void DeviceReleaseTexture(TextureHandle texture);
 int DeviceTextureSize(TextureHandle texture, int32_t* width, int32_t* height);

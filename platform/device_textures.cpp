@@ -15,7 +15,6 @@ namespace {
 // --- tables ----------------------------------------------------------------------------------
 constexpr int kMaxTextures = 256;
 constexpr int kMaxVertexBuffers = 8;
-constexpr int kMaxTextureSide = 4096;
 
 // Texel storage mapped straight from the system: pages of a texture cost no
 // memory until they are written, and most slots are filled only in part.

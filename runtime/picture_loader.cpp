@@ -92,9 +92,8 @@ inline int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 // A row of texels is built here and written to the slot only if the slot
 // does not already hold it: rows a picture leaves empty over empty texels
 // (most of a sparse sheet) are never written, and their pages never become
-// resident.
-constexpr int32_t kMaxRowTexels = 4096;
-uint8_t g_row[kMaxRowTexels * 4];
+// resident.  No slot is wider than a texture can be.
+uint8_t g_row[kMaxTextureSide * 4];
 
 void StoreRow(uint8_t* dst, int32_t cols) {
     const size_t bytes = static_cast<size_t>(cols) * 4;
@@ -308,7 +307,7 @@ void BmpSetPalet(int32_t slot, int32_t x, int32_t y, const uint8_t* image, int32
             texelOf[i] = p[0] | (p[1] << 8) | (p[2] << 16) | alpha;
         }
     }
-    cols = Min(cols, kMaxRowTexels);
+    cols = Min(cols, kMaxTextureSide);
     for (int32_t r = 0; r < rows && cols > 0; ++r) {
         const uint8_t* src = RowFromTop(image, v, r);
         uint8_t* const out = texels + static_cast<size_t>(y + r) * pitch + static_cast<size_t>(x) * 4;
@@ -354,7 +353,7 @@ void BmpSetPaletMasked(int32_t slot, int32_t x, int32_t y, const uint8_t* pictur
     int32_t cols = Min(pv.width, t.width - x);
     if (x < 0 || y < 0) rows = 0;
     NoteCopied(cols, rows);
-    cols = Min(cols, kMaxRowTexels);
+    cols = Min(cols, kMaxTextureSide);
     for (int32_t r = 0; r < rows && cols > 0; ++r) {
         const uint8_t* src = RowFromTop(picture, pv, r);
         const uint8_t* msrc = maskPixels && r < mv.height ? RowFromTop(mask, mv, r) : nullptr;
