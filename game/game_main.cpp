@@ -112,9 +112,7 @@ void GameMain() {
 }
 
 void GameDataInit() {
-    for (int32_t slot = 0; slot <= 4; ++slot) CreateTextureSlot(slot, 1024, 1024);
-    CreateTextureSlot(5, 512, 512);
-    CreateTextureSlot(6, 256, 256);
+    CreateGameTextureSlots();
 
     LoadSheetPair(5, SheetGeneral, SheetGeneralMask);
     LoadSheetPair(6, SheetPopup, SheetPopupMask);

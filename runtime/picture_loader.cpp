@@ -620,9 +620,7 @@ void ReplayTextureSlot(int32_t slot) {
 
 void RestoreTextureSlots() {
     for (TextureSlotRecord& s : TextureSlots) s.inUse = 0;
-    for (int32_t slot = 0; slot <= 4; ++slot) CreateTextureSlot(slot, 1024, 1024);
-    CreateTextureSlot(5, 512, 512);
-    CreateTextureSlot(6, 256, 256);
+    CreateGameTextureSlots();
     for (int32_t kind : {0, 1, 3})
         for (int32_t slot = 0; slot < kTextureSlotCount; ++slot) {
             const TextureSlotRecord& s = TextureSlots[slot];

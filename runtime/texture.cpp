@@ -43,6 +43,12 @@ void CreateTextureSlot(int32_t slot, int32_t width, int32_t height) {
     s.height = height;
 }
 
+void CreateGameTextureSlots() {
+    for (int32_t slot = 0; slot <= 4; ++slot) CreateTextureSlot(slot, 1024, 1024);
+    CreateTextureSlot(5, 512, 512);
+    CreateTextureSlot(6, 256, 256);
+}
+
 void ReleaseTexture(int32_t slot) {
     if (slot < 0 || slot >= kTextureSlotCount) return;
     if (Textures[slot]) {

@@ -60,6 +60,9 @@ extern TextureSlotRecord TextureSlots[kTextureSlotCount];
 extern CellRecord Cells[kCellCount];
 
 void CreateTextureSlot(int32_t slot, int32_t width, int32_t height);
+// The game's seven slots at their fixed sizes: five full pictures, the
+// common sheet, the popup sheet.  At start-up and after a device reset.
+void CreateGameTextureSlots();
 void ReleaseTexture(int32_t slot);
 void ReleaseAllTextures();
 // Before a device reset: every slot's texture goes, its record and its
