@@ -389,9 +389,7 @@ void PlayResume() {
         RebuildOnResume = 0;
         return;
     }
-    SetVisible(kFirstBacklogSprite, kBacklogThumbSprite, 0);
-    Sprites[kBacklogUpHighlightSprite].visible = 0;
-    Sprites[kBacklogDownHighlightSprite].visible = 0;
+    HideBacklogView();
     SetVisible(kNamePlateSprite, kBacklogButtonSprite, 0);
     SetVisible(kSystemMenuButtonSprite, kLastWindowSprite, 0);
     if (S.speakerName[0] != '\0') Sprites[kNamePlateSprite].visible = 1;
