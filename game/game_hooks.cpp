@@ -48,8 +48,7 @@ int32_t InsertIntoNameField(const char* text) {
 void ReloadSystemSounds() {
     SetSoundVolume();
     SoundUpdate();
-    for (size_t i = 0; i < kSystemSoundNames.size(); ++i)
-        LoadSe(SlotSeUnused + static_cast<int32_t>(i), kSystemSoundNames[i]);
+    LoadSystemSounds();
 }
 
 }  // namespace

@@ -125,10 +125,13 @@ void GameDataInit() {
     SetSprite(kPopupSprite, kSpriteFlagsScaleRotateTint, 0, 0, 0.0, 0.0, kPopupCell);
     Sprites[kPopupSprite].visible = 0;
 
-    for (size_t i = 0; i < kSystemSoundNames.size(); ++i)
-        LoadSe(SlotSeUnused + static_cast<int32_t>(i), kSystemSoundNames[i]);
-
+    LoadSystemSounds();
     SetSoundVolume();
     ResetPopupHelp();
     GameState = StateTitleInit;
+}
+
+void LoadSystemSounds() {
+    for (size_t i = 0; i < kSystemSoundNames.size(); ++i)
+        LoadSe(SlotSeUnused + static_cast<int32_t>(i), kSystemSoundNames[i]);
 }

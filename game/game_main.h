@@ -27,3 +27,5 @@ void GameMain();
 // State 0's set-up: texture slots, the two permanent sheets and cells, the
 // cursor and balloon sprites, the system sounds and their volumes.
 void GameDataInit();
+// The system sounds into slots 5 to 11, at start-up and after a device reset.
+void LoadSystemSounds();

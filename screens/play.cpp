@@ -187,7 +187,7 @@ void OpenBacklog() {
 void OpenSystemMenu() {
     int32_t frames = HalfSecondFrames();
     for (int32_t s = kNamePlateSprite; s <= kLastWindowSprite; ++s) StartAlphaFadeOut(frames, s);
-    for (int32_t l = 0; l <= 11; ++l) StartAlphaFadeOut(frames, 1042 + l);
+    for (int32_t l = 0; l <= 11; ++l) StartAlphaFadeOut(frames, kSpriteCount + l);
     for (int32_t s = kFirstChoiceSprite; s < kFirstLitChoiceSprite; ++s) StartAlphaFadeOut(frames, s);
     StartAlphaFadeOut(frames, kIndicatorSprite);
     // The picture a manual save from this visit keeps.
@@ -389,9 +389,7 @@ void PlayResume() {
         RebuildOnResume = 0;
         return;
     }
-    SetVisible(kFirstBacklogSprite, kBacklogThumbSprite, 0);
-    Sprites[kBacklogUpHighlightSprite].visible = 0;
-    Sprites[kBacklogDownHighlightSprite].visible = 0;
+    HideBacklogView();
     SetVisible(kNamePlateSprite, kBacklogButtonSprite, 0);
     SetVisible(kSystemMenuButtonSprite, kLastWindowSprite, 0);
     if (S.speakerName[0] != '\0') Sprites[kNamePlateSprite].visible = 1;

@@ -156,6 +156,12 @@ void SetPlayObjects() {
     for (int32_t s = kFirstBacklogIconSprite; s <= kLastBacklogIconSprite; ++s) Place(s, 240, 0, 76, false);
 }
 
+void HideBacklogView() {
+    for (int32_t s = kFirstBacklogSprite; s <= kBacklogThumbSprite; ++s) Sprites[s].visible = 0;
+    Sprites[kBacklogUpHighlightSprite].visible = 0;
+    Sprites[kBacklogDownHighlightSprite].visible = 0;
+}
+
 void PlayScreenRebuild() {
     DialogReturnState = -1;
     FinishUnsyncedMovements();
@@ -180,7 +186,7 @@ void PlayScreenRebuild() {
     if (S.waitKind == WaitKindSelect && S.waitActive == 1) RebuildChoiceBoxes();
     SetPlayObjects();
     // The backlog objects the set-up shows belong to the backlog view only.
-    for (int32_t s = kFirstBacklogSprite; s <= kBacklogThumbSprite; ++s) Sprites[s].visible = 0;
+    HideBacklogView();
     if (S.nameHidden == 1) Sprites[kNamePlateSprite].visible = 0;
     PlaySubState = SubResume;
     GameState = StatePlay;
@@ -191,9 +197,7 @@ void PlayScreenRebuild() {
 
 void PlayLoad() {
     PlayUiInit();
-    for (int32_t s = kFirstBacklogSprite; s <= kBacklogThumbSprite; ++s) Sprites[s].visible = 0;
-    Sprites[kBacklogUpHighlightSprite].visible = 0;
-    Sprites[kBacklogDownHighlightSprite].visible = 0;
+    HideBacklogView();
     ScenarioInit();
     std::memset(&LoadRecord, 0, sizeof LoadRecord);
     int32_t read = 0;

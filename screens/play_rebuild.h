@@ -19,5 +19,7 @@ void LoadPlaySheet();
 // The message window, its buttons and name plate shown; the click indicator,
 // the system menu and the backlog objects set and hidden.
 void SetPlayObjects();
+// The backlog view's objects, its scroll highlights with them, hidden.
+void HideBacklogView();
 // The opaque colour of a tint kind 1-8 (1 black ... 8 white); 0 for none.
 bool TintColour(int32_t kind, int32_t* red, int32_t* green, int32_t* blue);
